@@ -1,0 +1,106 @@
+// The native process-table query, NtQuerySystemInformation, and its binding.
+//
+// The query is looked up by library and function name on first use, through
+// a ModuleLoader: the module already loaded in the process first, loading it
+// only when absent. Once found, the address stays bound for the rest of the
+// process; a failure is not remembered, so the next use tries again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vcl/sysutils.h"
+
+namespace proclist {
+
+// The native calling convention of the query: stdcall on 32-bit Windows,
+// the platform default everywhere else.
+#if defined(_WIN32) && !defined(_WIN64)
+#define PROCLIST_NTAPI __stdcall
+#else
+#define PROCLIST_NTAPI
+#endif
+
+using NtStatus = std::uint32_t;
+inline constexpr NtStatus kStatusSuccess = 0;
+inline constexpr NtStatus kStatusInfoLengthMismatch = 0xC0000004;
+
+// The information class that asks for the process table.
+inline constexpr std::uint32_t kSystemProcessInformation = 5;
+
+// (information class, buffer, buffer length in bytes, needed length or null) -> status
+using NtQuerySystemInformationFunction = NtStatus(PROCLIST_NTAPI*)(std::uint32_t informationClass,
+                                                                    void* buffer,
+                                                                    std::uint32_t bufferLength,
+                                                                    std::uint32_t* returnLength);
+
+inline constexpr std::string_view kNtdllName = "ntdll.dll";
+inline constexpr std::string_view kNtQuerySystemInformationName = "NtQuerySystemInformation";
+
+// How the binding reaches the platform's modules. Handles are opaque; a
+// loaded module is never unloaded (the binding lives as long as the process).
+class ModuleLoader {
+ public:
+  using Module = void*;
+  virtual ~ModuleLoader() = default;
+  // The module if it is already loaded in the process, else null.
+  virtual Module FindLoadedModule(std::string_view library) = 0;
+  // Loads the module from the system's own library directory; null on failure.
+  virtual Module LoadModule(std::string_view library) = 0;
+  // The exported function's address, or null.
+  virtual void* FindFunction(Module module, std::string_view function) = 0;
+};
+
+// The platform's loader. Defined by the platform layer.
+ModuleLoader& PlatformModuleLoader();
+
+// "Library not found: <library>"
+class EJwaLoadLibraryError : public vcl::Exception {
+ public:
+  explicit EJwaLoadLibraryError(std::string_view library);
+};
+
+// "Function not found: <library>.<function>"
+class EJwaGetProcAddressError : public vcl::Exception {
+ public:
+  EJwaGetProcAddressError(std::string_view library, std::string_view function);
+};
+
+// The process table could not be read: "Process snapshot failed: status 0xC0000004".
+class ESnapshotError : public vcl::Exception {
+ public:
+  explicit ESnapshotError(NtStatus status);
+};
+
+// One lazily bound function of one library.
+class NativeFunctionBinding {
+ public:
+  NativeFunctionBinding(ModuleLoader& loader, std::string library, std::string function);
+
+  // The function's address, binding it now if it is not bound yet.
+  // Throws EJwaLoadLibraryError or EJwaGetProcAddressError.
+  void* Address();
+
+  bool IsBound() const { return address_ != nullptr; }
+
+ private:
+  ModuleLoader* loader_;
+  std::string library_;
+  std::string function_;
+  void* address_ = nullptr;
+};
+
+// The process-wide binding of NtQuerySystemInformation in "ntdll.dll" over
+// PlatformModuleLoader().
+NativeFunctionBinding& NtQuerySystemInformationBinding();
+
+// Calls the bound query, binding it first if needed.
+NtStatus NtQuerySystemInformation(std::uint32_t informationClass, void* buffer,
+                                  std::uint32_t bufferLength, std::uint32_t* returnLength);
+
+// For tests: makes the process-wide binding look the query up again, through
+// `loader`, on its next use.
+void RebindNtQuerySystemInformationForTesting(ModuleLoader& loader);
+
+}  // namespace proclist

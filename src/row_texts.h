@@ -1,0 +1,62 @@
+// The texts of one process row and of the count label.
+//
+// Pure functions of the field values and the thousands separator: no locale
+// lookups, no state, no formatting library. Each Format* function assigns its
+// text to `out`, reusing the string's storage, so a refresh that refills the
+// same rows allocates nothing once the strings have grown to fit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace proclist {
+
+// The caption shown for a record without a name (the idle process).
+inline constexpr std::u16string_view kUnnamedProcessCaption = u"System Idel Process";
+
+// The count label's text before the number.
+inline constexpr std::u16string_view kProcessCountPrefix = u"プロセス数 : ";
+
+// The name cell: the name unchanged, or kUnnamedProcessCaption when empty.
+void FormatNameCell(std::u16string_view name, std::u16string& out);
+
+// The PID cell: unsigned decimal, no grouping ("0", "4", "4294967295").
+void FormatPidCell(std::uint32_t processId, std::u16string& out);
+
+// The memory cell: the working set in whole kilobytes (bytes >> 10), grouped
+// in threes from the right with `thousandSeparator` (any length, may be
+// empty), then " KB". The 64-bit overload serves 64-bit builds, whose
+// records carry a 64-bit working set; for any 32-bit value both agree.
+void FormatMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out);
+void FormatMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out);
+
+// The threads cell: unsigned decimal, no grouping.
+void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out);
+
+// The CPU time cell: "h:mm:ss" of (userTime + kernelTime) in 100 ns units,
+// truncated to whole seconds toward zero, in signed 64-bit arithmetic. Hours
+// have no upper bound; a negative total (bad data) keeps its sign on each
+// part, as "%d:%.2d:%.2d" would print it.
+void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out);
+
+// The count label: kProcessCountPrefix followed by the count in signed decimal.
+void FormatProcessCount(int rowCount, std::u16string& out);
+
+// Value-returning forms, for callers that do not keep the strings.
+std::u16string NameCell(std::u16string_view name);
+std::u16string PidCell(std::uint32_t processId);
+std::u16string MemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator);
+std::u16string ThreadsCell(std::uint32_t threadCount);
+std::u16string CpuTimeCell(std::int64_t userTime, std::int64_t kernelTime);
+std::u16string ProcessCountText(int rowCount);
+
+// The user's thousands separator, as the platform's locale settings give it
+// (on Linux: LC_NUMERIC of the locale the environment selects, converted to
+// UTF-16; on Windows: LOCALE_STHOUSAND of the user's locale). Defined by the
+// platform layer.
+std::u16string ReadUserThousandSeparator();
+
+}  // namespace proclist

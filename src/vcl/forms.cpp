@@ -1,0 +1,274 @@
+#include "vcl/forms.h"
+
+#include <algorithm>
+#include <new>
+
+#include "utf.h"
+#include "vcl/form_stream.h"
+#include "vcl/property_readers.h"
+#include "vcl/widgetset.h"
+
+namespace vcl {
+namespace {
+
+// Form resources are named after their class in upper case ("TFORM1").
+std::string UpperCaseAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+}  // namespace
+
+bool TPublishedNames::BindField(std::string_view name, TComponent* component) const {
+  for (const FieldEntry& field : fields_) {
+    if (field.name == name) return field.bind(component);
+  }
+  return true;
+}
+
+std::vector<std::string> TPublishedNames::FieldNames() const {
+  std::vector<std::string> result;
+  for (const FieldEntry& field : fields_) result.push_back(field.name);
+  return result;
+}
+
+const TNotifyEvent* TPublishedNames::FindMethod(std::string_view name) const {
+  for (const MethodEntry& method : methods_) {
+    if (method.name == name) return &method.handler;
+  }
+  return nullptr;
+}
+
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+  application_ = dynamic_cast<TApplication*>(owner);
+}
+
+TForm::~TForm() {
+  // Peers of the children go before the form's own window.
+  for (const auto& component : Components()) {
+    if (auto* control = dynamic_cast<TControl*>(component.get())) control->SetPeer(nullptr);
+  }
+  SetPeer(nullptr);
+}
+
+void TForm::SetCaption(std::u16string_view caption) {
+  if (caption == caption_) return;
+  caption_.assign(caption);
+  if (Peer() != nullptr) Peer()->CaptionChanged();
+}
+
+void TForm::SetClientSize(int width, int height) {
+  if (width == clientWidth_ && height == clientHeight_) return;
+  clientWidth_ = width;
+  clientHeight_ = height;
+  AlignControls();
+  if (Peer() != nullptr) Peer()->BoundsChanged();
+}
+
+void TForm::Show() {
+  if (OnShow) {
+    if (application_ != nullptr) {
+      application_->Dispatch([this] { OnShow(this); });
+    } else {
+      OnShow(this);
+    }
+  }
+  auto* peer = dynamic_cast<TFormPeer*>(Peer());
+  const TSize frame = peer != nullptr ? peer->FrameSize() : TSize{clientWidth_, clientHeight_};
+  int left = Left();
+  int top = Top();
+  const bool isMain = application_ == nullptr || application_->MainForm() == this;
+  if (Position == TPosition::poScreenCenter ||
+      (Position == TPosition::poMainFormCenter && isMain)) {
+    const TRect desktop = application_ != nullptr ? application_->WidgetSet().DesktopRect()
+                                                  : TRect{0, 0, frame.cx, frame.cy};
+    left = std::max(desktop.Left, desktop.Left + (desktop.Width() - frame.cx) / 2);
+    top = std::max(desktop.Top, desktop.Top + (desktop.Height() - frame.cy) / 2);
+  }
+  SetBounds(left, top, frame.cx, frame.cy);
+  showing_ = true;
+  if (peer != nullptr) peer->Show();
+}
+
+void TForm::Close() {
+  showing_ = false;
+  if (application_ != nullptr && application_->MainForm() == this) application_->Terminate();
+}
+
+bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
+  if (path == "Caption") {
+    caption_ = FormString(value);
+    return true;
+  }
+  if (path == "ClientWidth") {
+    clientWidth_ = FormInteger(value);
+    return true;
+  }
+  if (path == "ClientHeight") {
+    clientHeight_ = FormInteger(value);
+    return true;
+  }
+  if (path == "Font.Name") {
+    FormFont.Name = FormString(value);
+    return true;
+  }
+  if (path == "Font.Charset") {
+    FormFont.Charset =
+        value.kind == FormValue::Kind::Integer
+            ? FormInteger(value)
+            : FormEnum<int>(value, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
+                                    {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}});
+    return true;
+  }
+  if (path == "Font.Height") {
+    FormFont.Height = FormInteger(value);
+    return true;
+  }
+  if (path == "Font.Color") {
+    FormFont.Color = FormColor(value);
+    return true;
+  }
+  if (path == "Font.Style") {
+    if (value.kind != FormValue::Kind::Set) throw EReadError(u"Font.Style takes a set");
+    FormFont.Bold = FormFont.Italic = FormFont.Underline = FormFont.StrikeOut = false;
+    for (const std::string& style : value.set) {
+      if (style == "fsBold") {
+        FormFont.Bold = true;
+      } else if (style == "fsItalic") {
+        FormFont.Italic = true;
+      } else if (style == "fsUnderline") {
+        FormFont.Underline = true;
+      } else if (style == "fsStrikeOut") {
+        FormFont.StrikeOut = true;
+      } else {
+        throw EReadError(u"unknown font style '" + proclist::Utf8ToUtf16(style) + u"'");
+      }
+    }
+    return true;
+  }
+  if (path == "BorderIcons") {
+    if (value.kind != FormValue::Kind::Set) throw EReadError(u"BorderIcons takes a set");
+    BorderIcons = {false, false, false, false};
+    for (const std::string& icon : value.set) {
+      if (icon == "biSystemMenu") {
+        BorderIcons.SystemMenu = true;
+      } else if (icon == "biMinimize") {
+        BorderIcons.Minimize = true;
+      } else if (icon == "biMaximize") {
+        BorderIcons.Maximize = true;
+      } else if (icon == "biHelp") {
+        BorderIcons.Help = true;
+      } else {
+        throw EReadError(u"unknown border icon '" + proclist::Utf8ToUtf16(icon) + u"'");
+      }
+    }
+    return true;
+  }
+  if (path == "HorzScrollBar.Visible") {
+    HorzScrollBarVisible = FormBoolean(value);
+    return true;
+  }
+  if (path == "VertScrollBar.Visible") {
+    VertScrollBarVisible = FormBoolean(value);
+    return true;
+  }
+  if (path == "Position") {
+    Position = FormEnum<TPosition>(value, {{"poDesigned", TPosition::poDesigned},
+                                           {"poDefault", TPosition::poDefault},
+                                           {"poScreenCenter", TPosition::poScreenCenter},
+                                           {"poMainFormCenter", TPosition::poMainFormCenter}});
+    return true;
+  }
+  if (path == "Scaled") {
+    Scaled = FormBoolean(value);
+    return true;
+  }
+  if (path == "PixelsPerInch") {
+    PixelsPerInch = FormInteger(value);
+    return true;
+  }
+  if (path == "TextHeight") {
+    TextHeight = FormInteger(value);
+    return true;
+  }
+  return TWinControl::ReadProperty(path, value);
+}
+
+TApplication::TApplication(TWidgetSet& widgetSet) : TComponent(nullptr), widgetSet_(&widgetSet) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  widgetSet_->Initialize(*this);
+  if (Title.empty()) Title = TitleFromExecutablePath(widgetSet_->ExecutablePath());
+}
+
+void TApplication::FormCreated(TForm& form) {
+  form.application_ = this;
+  const std::string text = widgetSet_->LoadFormResource(UpperCaseAscii(form.ClassName()));
+  form.ReadForm(text, UpperCaseAscii(form.ClassName()));
+  if (mainForm_ == nullptr) mainForm_ = &form;
+  widgetSet_->CreatePeers(form);
+}
+
+void TApplication::Run() {
+  if (mainForm_ == nullptr) return;
+  terminated_ = false;
+  mainForm_->Show();
+  if (!terminated_) widgetSet_->RunMessageLoop(*this);
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  widgetSet_->QuitMessageLoop();
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    HandleException(error);
+  }
+}
+
+void TApplication::HandleException(const std::exception& error) noexcept {
+  try {
+    String title = Title;
+    if (title.empty()) title = TitleFromExecutablePath(widgetSet_->ExecutablePath());
+    widgetSet_->ShowErrorMessage(title, ErrorReportText(error));
+  } catch (...) {
+    // The report itself failed (out of memory while building it): there is
+    // nothing left to tell the user with, and the window must stay up.
+  }
+}
+
+String ErrorReportText(const std::exception& error) {
+  String text;
+  if (const auto* exception = dynamic_cast<const Exception*>(&error)) {
+    text = exception->Message();
+  } else if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+    text = u"Out of memory";
+  } else {
+    text = proclist::Utf8ToUtf16(error.what());
+  }
+  if (!text.empty() && text.back() > u'.') text.push_back(u'.');
+  return text;
+}
+
+String TitleFromExecutablePath(std::u16string_view executablePath) {
+  const std::size_t slash = executablePath.find_last_of(u"/\\");
+  std::u16string_view name =
+      slash == std::u16string_view::npos ? executablePath : executablePath.substr(slash + 1);
+  return String(name.substr(0, name.find(u'.')));
+}
+
+TApplication& Application() {
+  static TApplication application(PlatformWidgetSet());
+  return application;
+}
+
+}  // namespace vcl

@@ -1,0 +1,72 @@
+// Stand-ins for the platform's modules and for the native process query, so
+// the binding and the refresh can be tested with any snapshot and any
+// failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native_query.h"
+#include "support/record_builder.h"
+
+namespace testing_support {
+
+// A module loader over a table of pretend libraries. Counts its calls.
+class FakeModuleLoader : public proclist::ModuleLoader {
+ public:
+  struct Library {
+    bool loaded = false;    // found by FindLoadedModule
+    bool loadable = true;   // found by LoadModule when not loaded
+    std::map<std::string, void*> exports;
+  };
+
+  Module FindLoadedModule(std::string_view library) override;
+  Module LoadModule(std::string_view library) override;
+  void* FindFunction(Module module, std::string_view function) override;
+
+  std::map<std::string, Library, std::less<>> libraries;
+  int findLoadedCalls = 0;
+  int loadCalls = 0;
+  int findFunctionCalls = 0;
+};
+
+// A scriptable NtQuerySystemInformation. The size query reports the length
+// of the current snapshot; the fill call writes it at the caller's buffer
+// (name addresses resolved against that buffer), unless a scripted status
+// comes first.
+class FakeNativeQuery {
+ public:
+  static FakeNativeQuery& Instance();
+  static proclist::NtStatus PROCLIST_NTAPI Function(std::uint32_t informationClass, void* buffer,
+                                                    std::uint32_t bufferLength,
+                                                    std::uint32_t* returnLength);
+
+  // Back to an empty script: a snapshot of one unnamed record.
+  void Reset();
+
+  // The records the fill call writes, in this build's own layout.
+  proclist::fixture::SnapshotBuilder snapshot{proclist::kNativeRecordLayout};
+  // When set, delivered byte for byte instead of `snapshot` (for malformed
+  // chains, whose addresses need not resolve).
+  std::optional<std::vector<std::byte>> rawSnapshot;
+  // Statuses the next fill calls return instead of filling, in order.
+  std::deque<proclist::NtStatus> fillStatuses;
+  // When set, the size query reports this length instead of the snapshot's.
+  std::function<std::uint32_t(std::uint32_t)> reportedLength;
+
+  int sizeQueries = 0;
+  int fillCalls = 0;
+  std::vector<std::uint32_t> fillLengths;
+};
+
+// A loader whose "ntdll.dll" is loaded and exports the fake query: what the
+// unit tests' PlatformModuleLoader() returns.
+FakeModuleLoader& FakePlatformLoader();
+
+}  // namespace testing_support
