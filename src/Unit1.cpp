@@ -73,9 +73,13 @@ void TForm1::Publish(vcl::TPublishedNames& names) {
   names.Method("Button1Click", [this](vcl::TComponent* sender) { Button1Click(sender); });
 }
 
-void TForm1::FormShow(vcl::TComponent* /*Sender*/) { RefreshProcessList(); }
+void TForm1::FormShow(vcl::TComponent* /*Sender*/) {
+  RefreshProcessList();
+}
 
-void TForm1::Button1Click(vcl::TComponent* /*Sender*/) { RefreshProcessList(); }
+void TForm1::Button1Click(vcl::TComponent* /*Sender*/) {
+  RefreshProcessList();
+}
 
 void TForm1::RefreshProcessList() {
   vcl::TListItems& items = ListView1->Items();

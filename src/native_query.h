@@ -31,9 +31,9 @@ inline constexpr std::uint32_t kSystemProcessInformation = 5;
 
 // (information class, buffer, buffer length in bytes, needed length or null) -> status
 using NtQuerySystemInformationFunction = NtStatus(PROCLIST_NTAPI*)(std::uint32_t informationClass,
-                                                                    void* buffer,
-                                                                    std::uint32_t bufferLength,
-                                                                    std::uint32_t* returnLength);
+                                                                   void* buffer,
+                                                                   std::uint32_t bufferLength,
+                                                                   std::uint32_t* returnLength);
 
 inline constexpr std::string_view kNtdllName = "ntdll.dll";
 inline constexpr std::string_view kNtQuerySystemInformationName = "NtQuerySystemInformation";

@@ -34,12 +34,13 @@ TColor FormColor(const FormValue& value) {
     if (value.integer < 0 || value.integer > 0xFFFFFF) throw EReadError(u"colour out of range");
     return static_cast<TColor>(value.integer);
   }
-  return FormEnum<TColor>(value, {{"clBtnFace", clBtnFace},
-                                  {"clWindowText", clWindowText},
-                                  {"clWindow", clWindow}});
+  return FormEnum<TColor>(
+      value, {{"clBtnFace", clBtnFace}, {"clWindowText", clWindowText}, {"clWindow", clWindow}});
 }
 
-TControl::~TControl() { SetParent(nullptr); }
+TControl::~TControl() {
+  SetParent(nullptr);
+}
 
 void TControl::SetBounds(int left, int top, int width, int height) {
   if (left == left_ && top == top_ && width == width_ && height == height_) return;

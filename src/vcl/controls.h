@@ -44,8 +44,12 @@ using TColor = std::uint32_t;
 inline constexpr TColor clWindowText = 0xFF000008;
 inline constexpr TColor clBtnFace = 0xFF00000F;
 inline constexpr TColor clWindow = 0xFF000005;
-inline constexpr bool IsSystemColor(TColor c) { return (c & 0xFF000000) == 0xFF000000; }
-inline constexpr int SystemColorIndex(TColor c) { return static_cast<int>(c & 0xFF); }
+inline constexpr bool IsSystemColor(TColor c) {
+  return (c & 0xFF000000) == 0xFF000000;
+}
+inline constexpr int SystemColorIndex(TColor c) {
+  return static_cast<int>(c & 0xFF);
+}
 
 inline constexpr int DEFAULT_CHARSET = 1;
 inline constexpr int SHIFTJIS_CHARSET = 128;

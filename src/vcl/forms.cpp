@@ -116,11 +116,10 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
     return true;
   }
   if (path == "Font.Charset") {
-    FormFont.Charset =
-        value.kind == FormValue::Kind::Integer
-            ? FormInteger(value)
-            : FormEnum<int>(value, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
-                                    {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}});
+    FormFont.Charset = value.kind == FormValue::Kind::Integer
+                           ? FormInteger(value)
+                           : FormEnum<int>(value, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
+                                                   {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}});
     return true;
   }
   if (path == "Font.Height") {

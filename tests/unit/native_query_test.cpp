@@ -9,10 +9,14 @@ namespace {
 
 using testing_support::FakeModuleLoader;
 
-int MarkerFunction() { return 42; }
+int MarkerFunction() {
+  return 42;
+}
 void* const kMarker = reinterpret_cast<void*>(&MarkerFunction);
 
-std::string MessageOf(const vcl::Exception& error) { return proclist::Utf16ToUtf8(error.Message()); }
+std::string MessageOf(const vcl::Exception& error) {
+  return proclist::Utf16ToUtf8(error.Message());
+}
 
 TEST(NativeFunctionBinding, UsesTheLoadedModuleAndKeepsTheAddress) {
   FakeModuleLoader loader;

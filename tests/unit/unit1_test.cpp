@@ -66,25 +66,32 @@ class RefreshTest : public ::testing::Test {
 TEST_F(RefreshTest, ShowFillsTheRowsInChainOrderBeforeTheWindowAppears) {
   SetSnapshot({
       {.nullName = true},
-      {.name = u"init", .processId = 1, .threadCount = 2, .userTime = 60 * kSecond,
-       .kernelTime = kSecond, .workingSetSize = 1'048'576},
+      {.name = u"init",
+       .processId = 1,
+       .threadCount = 2,
+       .userTime = 60 * kSecond,
+       .kernelTime = kSecond,
+       .workingSetSize = 1'048'576},
       {.name = u"", .processId = 4, .threadCount = 150},
-      {.name = u"x", .processId = 2'147'483'648u, .threadCount = 1,
-       .userTime = 3'600'000'000'000, .workingSetSize = 4'294'967'295u},
+      {.name = u"x",
+       .processId = 2'147'483'648u,
+       .threadCount = 1,
+       .userTime = 3'600'000'000'000,
+       .workingSetSize = 4'294'967'295u},
   });
   EXPECT_EQ(LabelText(), u"Label1");
 
   application_->Run();
 
   ASSERT_EQ(Items().Count(), 4);
-  EXPECT_EQ(Row(Items()[0]), (std::vector<std::u16string>{u"System Idel Process", u"0", u"0 KB",
-                                                            u"0", u"0:00:00"}));
+  EXPECT_EQ(Row(Items()[0]),
+            (std::vector<std::u16string>{u"System Idel Process", u"0", u"0 KB", u"0", u"0:00:00"}));
   EXPECT_EQ(Row(Items()[1]),
             (std::vector<std::u16string>{u"init", u"1", u"1,024 KB", u"2", u"0:01:01"}));
   EXPECT_EQ(Row(Items()[2]), (std::vector<std::u16string>{u"System Idel Process", u"4", u"0 KB",
-                                                            u"150", u"0:00:00"}));
+                                                          u"150", u"0:00:00"}));
   EXPECT_EQ(Row(Items()[3]), (std::vector<std::u16string>{u"x", u"2147483648", u"4,194,303 KB",
-                                                            u"1", u"100:00:00"}));
+                                                          u"1", u"100:00:00"}));
   EXPECT_EQ(LabelText(), u"プロセス数 : 4");
   // One repaint for the whole refresh, which ran before the window showed.
   EXPECT_EQ(widgetSet_.Log(*form_->ListView1).itemCounts, std::vector<int>{4});

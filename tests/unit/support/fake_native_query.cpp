@@ -42,8 +42,8 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
                                                   std::uint32_t* returnLength) {
   FakeNativeQuery& self = Instance();
   if (informationClass != proclist::kSystemProcessInformation) return 0xC0000003;
-  const auto length = static_cast<std::uint32_t>(
-      self.rawSnapshot ? self.rawSnapshot->size() : self.snapshot.Length());
+  const auto length = static_cast<std::uint32_t>(self.rawSnapshot ? self.rawSnapshot->size()
+                                                                  : self.snapshot.Length());
   if (buffer == nullptr && bufferLength == 0) {
     ++self.sizeQueries;
     std::uint32_t reported = length;
@@ -85,6 +85,8 @@ FakeModuleLoader& FakePlatformLoader() {
 
 namespace proclist {
 
-ModuleLoader& PlatformModuleLoader() { return testing_support::FakePlatformLoader(); }
+ModuleLoader& PlatformModuleLoader() {
+  return testing_support::FakePlatformLoader();
+}
 
 }  // namespace proclist

@@ -21,8 +21,8 @@ namespace testing_support {
 class FakeModuleLoader : public proclist::ModuleLoader {
  public:
   struct Library {
-    bool loaded = false;    // found by FindLoadedModule
-    bool loadable = true;   // found by LoadModule when not loaded
+    bool loaded = false;   // found by FindLoadedModule
+    bool loadable = true;  // found by LoadModule when not loaded
     std::map<std::string, void*> exports;
   };
 
