@@ -23,8 +23,8 @@ struct RecordLayout {
   std::size_t threadCount;
   std::size_t userTime;
   std::size_t kernelTime;
-  std::size_t nameLength;   // the counted string's byte length (for writers; the walk ignores it)
-  std::size_t nameAddress;  // the counted string's text address
+  std::size_t nameLength;    // the counted string's byte length (for writers; the walk ignores it)
+  std::size_t nameAddress;   // the counted string's text address
   std::size_t addressWidth;  // width of the name address, the PID and the working set: 4 or 8
   std::size_t processId;
   std::size_t workingSetSize;
@@ -70,9 +70,9 @@ struct ProcessRecord {
   // snapshot buffer.
   std::span<const std::byte> nameBytes;
   std::uint32_t threadCount = 0;
-  std::int64_t userTime = 0;    // 100 ns units
-  std::int64_t kernelTime = 0;  // 100 ns units
-  std::uint32_t processId = 0;  // the low 32 bits of a 64-bit layout's handle-sized field
+  std::int64_t userTime = 0;         // 100 ns units
+  std::int64_t kernelTime = 0;       // 100 ns units
+  std::uint32_t processId = 0;       // the low 32 bits of a 64-bit layout's handle-sized field
   std::uint64_t workingSetSize = 0;  // bytes
 
   // Assigns the image name to `out` (reusing its storage).

@@ -52,9 +52,10 @@ std::size_t DecodeOne(std::string_view s, char32_t& cp) {
 // (the "maximal subpart" practice, so one fault gives one U+FFFD).
 std::size_t IllFormedLength(std::string_view s) {
   const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t expect = b0 >= 0xF0 && b0 <= 0xF4 ? 4 : b0 >= 0xE0 && b0 <= 0xEF ? 3
-                                                   : b0 >= 0xC2 && b0 <= 0xDF ? 2
-                                                                              : 1;
+  std::size_t expect = b0 >= 0xF0 && b0 <= 0xF4   ? 4
+                       : b0 >= 0xE0 && b0 <= 0xEF ? 3
+                       : b0 >= 0xC2 && b0 <= 0xDF ? 2
+                                                  : 1;
   std::size_t n = 1;
   unsigned char lo = 0x80;
   unsigned char hi = 0xBF;

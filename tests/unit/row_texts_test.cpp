@@ -1,0 +1,214 @@
+#include "row_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "utf.h"
+
+namespace proclist {
+namespace {
+
+// Failure messages in readable text rather than code-unit escapes.
+std::string Readable(std::u16string_view text) {
+  return Utf16ToUtf8(text);
+}
+
+TEST(RowTextsNameCell, KeepsAnyNonEmptyNameAndReplacesTheEmptyOne) {
+  EXPECT_EQ(NameCell(u"x"), u"x");
+  EXPECT_EQ(NameCell(u" svchost.EXE "), u" svchost.EXE ");
+  EXPECT_EQ(NameCell(u"エクスプローラー.exe"), u"エクスプローラー.exe");
+  EXPECT_EQ(NameCell(u""), u"System Idel Process");
+  EXPECT_EQ(NameCell(std::u16string_view()), u"System Idel Process");
+}
+
+struct UnsignedCase {
+  std::uint32_t value;
+  std::u16string_view text;
+};
+
+class RowTextsUnsignedCells : public ::testing::TestWithParam<UnsignedCase> {};
+
+TEST_P(RowTextsUnsignedCells, PidAndThreadsAreUngroupedUnsignedDecimal) {
+  EXPECT_EQ(PidCell(GetParam().value), GetParam().text);
+  EXPECT_EQ(ThreadsCell(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RowTextsUnsignedCells,
+                         ::testing::Values(UnsignedCase{0, u"0"}, UnsignedCase{4, u"4"},
+                                           UnsignedCase{10, u"10"}, UnsignedCase{1000, u"1000"},
+                                           UnsignedCase{2147483647, u"2147483647"},
+                                           UnsignedCase{2147483648, u"2147483648"},
+                                           UnsignedCase{4294967295, u"4294967295"}));
+
+// Every digit count, at both sides of each power of ten.
+TEST(RowTextsDigits, EveryLengthAtEachPowerOfTen) {
+  std::u16string out;
+  std::uint64_t power = 1;
+  for (int digits = 1; digits <= 20; ++digits) {
+    for (const std::uint64_t value : {power - 1, power, power + 1}) {
+      SCOPED_TRACE(value);
+      const std::u16string decimal = Utf8ToUtf16(std::to_string(value));
+      if (value <= UINT32_MAX) {
+        FormatPidCell(static_cast<std::uint32_t>(value), out);
+        EXPECT_EQ(Readable(out), Readable(decimal));
+        FormatThreadsCell(static_cast<std::uint32_t>(value), out);
+        EXPECT_EQ(Readable(out), Readable(decimal));
+      }
+      if (value <= UINT64_MAX >> 10) {
+        FormatMemoryCell(value << 10, u"", out);
+        EXPECT_EQ(Readable(out), Readable(decimal + u" KB"));
+      }
+    }
+    if (digits < 20) power *= 10;
+  }
+}
+
+struct MemoryCase {
+  std::uint64_t bytes;
+  std::u16string_view separator;
+  std::u16string_view text;
+};
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+  *os << c.bytes << " bytes, separator \"" << Readable(c.separator) << '"';
+}
+
+class RowTextsMemoryCell : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(RowTextsMemoryCell, KilobytesGroupedWithTheSeparator) {
+  const MemoryCase& c = GetParam();
+  EXPECT_EQ(Readable(MemoryCell(c.bytes, c.separator)), Readable(c.text));
+  std::u16string out;
+  FormatMemoryCell(c.bytes, c.separator, out);
+  EXPECT_EQ(Readable(out), Readable(c.text));
+  if (c.bytes <= UINT32_MAX) {
+    // The 32-bit overload, which the 32-bit layout's field meets, agrees.
+    FormatMemoryCell(static_cast<std::uint32_t>(c.bytes), c.separator, out);
+    EXPECT_EQ(Readable(out), Readable(c.text));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comma, RowTextsMemoryCell,
+                         ::testing::Values(MemoryCase{0, u",", u"0 KB"},
+                                           MemoryCase{1023, u",", u"0 KB"},
+                                           MemoryCase{1024, u",", u"1 KB"},
+                                           MemoryCase{2047, u",", u"1 KB"},
+                                           MemoryCase{999 * 1024, u",", u"999 KB"},
+                                           MemoryCase{1000 * 1024, u",", u"1,000 KB"},
+                                           MemoryCase{1048576, u",", u"1,024 KB"},
+                                           MemoryCase{999999 * 1024, u",", u"999,999 KB"},
+                                           MemoryCase{1000000 * 1024, u",", u"1,000,000 KB"},
+                                           MemoryCase{4294967295, u",", u"4,194,303 KB"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherSeparators, RowTextsMemoryCell,
+    ::testing::Values(MemoryCase{1048576, u".", u"1.024 KB"},
+                      MemoryCase{1000000 * 1024, u".", u"1.000.000 KB"},
+                      MemoryCase{1048576, u"", u"1024 KB"},
+                      MemoryCase{4294967295, u"", u"4194303 KB"},
+                      MemoryCase{999 * 1024, u"\u00a0", u"999 KB"},
+                      MemoryCase{4294967295, u"\u00a0", u"4\u00a0194\u00a0303 KB"},
+                      MemoryCase{4294967295, u"''", u"4''194''303 KB"},
+                      MemoryCase{1048576, u"\U0001F600", u"1\U0001F600024 KB"}));
+
+// Sizes beyond 32 bits, as 64-bit records carry them.
+INSTANTIATE_TEST_SUITE_P(
+    SixtyFourBit, RowTextsMemoryCell,
+    ::testing::Values(MemoryCase{4294967296, u",", u"4,194,304 KB"},
+                      MemoryCase{64ULL << 30, u",", u"67,108,864 KB"},
+                      MemoryCase{(64ULL << 30) + 1023, u".", u"67.108.864 KB"},
+                      MemoryCase{UINT64_MAX, u",", u"18,014,398,509,481,983 KB"},
+                      MemoryCase{UINT64_MAX, u"''", u"18''014''398''509''481''983 KB"}));
+
+struct CpuTimeCase {
+  std::int64_t userTime;
+  std::int64_t kernelTime;
+  std::u16string_view text;
+};
+
+void PrintTo(const CpuTimeCase& c, std::ostream* os) {
+  *os << "user " << c.userTime << ", kernel " << c.kernelTime;
+}
+
+class RowTextsCpuTimeCell : public ::testing::TestWithParam<CpuTimeCase> {};
+
+TEST_P(RowTextsCpuTimeCell, HoursMinutesSecondsOfTheSum) {
+  EXPECT_EQ(Readable(CpuTimeCell(GetParam().userTime, GetParam().kernelTime)),
+            Readable(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RowTextsCpuTimeCell,
+                         ::testing::Values(CpuTimeCase{0, 0, u"0:00:00"},
+                                           CpuTimeCase{9999999, 0, u"0:00:00"},
+                                           CpuTimeCase{0, 10000000, u"0:00:01"},
+                                           CpuTimeCase{5999990000, 0, u"0:09:59"},
+                                           CpuTimeCase{2999990000, 3000000000, u"0:09:59"},
+                                           CpuTimeCase{35999999999, 0, u"0:59:59"},
+                                           CpuTimeCase{35999999999, 1, u"1:00:00"},
+                                           CpuTimeCase{36000000000, 0, u"1:00:00"},
+                                           CpuTimeCase{0, 36000000000 * 24, u"24:00:00"},
+                                           CpuTimeCase{3600000000000, 0, u"100:00:00"},
+                                           // 123 h 4 min 5 s, split between the two times.
+                                           CpuTimeCase{4000000000000, 430450000000, u"123:04:05"},
+                                           CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
+
+// Negative totals only come from bad data; they print as "%d:%.2d:%.2d"
+// prints signed parts truncated toward zero. A sum past INT64_MAX wraps.
+INSTANTIATE_TEST_SUITE_P(BadData, RowTextsCpuTimeCell,
+                         ::testing::Values(CpuTimeCase{-9999999, 0, u"0:00:00"},
+                                           CpuTimeCase{-10000000, 0, u"0:00:-01"},
+                                           CpuTimeCase{0, -50000000, u"0:00:-05"},
+                                           CpuTimeCase{-36610000000, 0, u"-1:-01:-01"},
+                                           CpuTimeCase{20000000, -30000000, u"0:00:-01"},
+                                           CpuTimeCase{INT64_MAX, 1, u"-256204778:-48:-05"},
+                                           CpuTimeCase{INT64_MIN, 0, u"-256204778:-48:-05"},
+                                           CpuTimeCase{INT64_MIN, -1, u"256204778:48:05"},
+                                           CpuTimeCase{INT64_MAX, INT64_MAX, u"0:00:00"}));
+
+TEST(RowTextsProcessCount, PrefixThenSignedDecimal) {
+  EXPECT_EQ(kProcessCountPrefix.size(), 8u);
+  EXPECT_EQ(ProcessCountText(0), u"プロセス数 : 0");
+  EXPECT_EQ(ProcessCountText(1), u"プロセス数 : 1");
+  EXPECT_EQ(ProcessCountText(1000), u"プロセス数 : 1000");
+  EXPECT_EQ(ProcessCountText(-1), u"プロセス数 : -1");
+  EXPECT_EQ(ProcessCountText(INT_MAX), u"プロセス数 : 2147483647");
+  EXPECT_EQ(ProcessCountText(INT_MIN), u"プロセス数 : -2147483648");
+}
+
+// A refresh refills the same strings: each call must replace the earlier,
+// longer text, and must do it in the storage the string already has.
+TEST(RowTextsFormat, OverwritesTheEarlierTextInPlace) {
+  const std::u16string longer(60, u'#');
+  struct Call {
+    const char* what;
+    void (*format)(std::u16string&);
+    std::u16string_view text;
+  };
+  const Call calls[] = {
+      {"name", [](std::u16string& out) { FormatNameCell(u"a", out); }, u"a"},
+      {"unnamed", [](std::u16string& out) { FormatNameCell(u"", out); }, u"System Idel Process"},
+      {"pid", [](std::u16string& out) { FormatPidCell(7, out); }, u"7"},
+      {"memory32", [](std::u16string& out) { FormatMemoryCell(std::uint32_t{2048}, u",", out); },
+       u"2 KB"},
+      {"memory64", [](std::u16string& out) { FormatMemoryCell(std::uint64_t{1} << 40, u",", out); },
+       u"1,073,741,824 KB"},
+      {"threads", [](std::u16string& out) { FormatThreadsCell(3, out); }, u"3"},
+      {"cpu", [](std::u16string& out) { FormatCpuTimeCell(10000000, 0, out); }, u"0:00:01"},
+      {"count", [](std::u16string& out) { FormatProcessCount(5, out); }, u"プロセス数 : 5"},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.what);
+    std::u16string out = longer;
+    const char16_t* const storage = out.data();
+    call.format(out);
+    EXPECT_EQ(Readable(out), Readable(call.text));
+    EXPECT_EQ(out.data(), storage);
+  }
+}
+
+}  // namespace
+}  // namespace proclist
