@@ -102,6 +102,12 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
   }
 }
 
+std::size_t WellFormedUtf8Length(std::string_view utf8) {
+  if (utf8.empty()) return 0;
+  char32_t cp = 0;
+  return DecodeOne(utf8, cp);
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   AppendUtf8AsUtf16(utf8, out);

@@ -14,6 +14,10 @@ namespace proclist {
 void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// The length in bytes of the well-formed UTF-8 sequence that starts `utf8`,
+// or 0 when it is ill-formed (or `utf8` is empty).
+std::size_t WellFormedUtf8Length(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 }  // namespace proclist

@@ -30,40 +30,6 @@ bool IsIdentChar(char c) {
   return IsIdentStart(c) || IsDigit(c);
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s` (Unicode's
-// table of well-formed byte sequences: no overlong forms, no surrogates,
-// nothing above U+10FFFF), or 0 when it is ill-formed. utf.h's conversion
-// replaces such sequences with U+FFFD; a string here must be refused
-// instead, so it is checked first.
-std::size_t WellFormedLength(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < lo || b > hi) return 0;
-    lo = 0x80;
-    hi = 0xBF;
-  }
-  return length;
-}
-
 // `text` in quotes, cut after kMaxQuoted bytes (never inside a UTF-8
 // sequence) with "..." to show the cut.
 std::string Quote(std::string_view text) {
@@ -86,7 +52,7 @@ std::string DescribeChar(std::string_view rest) {
   const auto b0 = static_cast<unsigned char>(rest[0]);
   if (b0 >= 0x20 && b0 < 0x7F) return Quote(rest.substr(0, 1));
   if (b0 >= 0x80) {
-    const std::size_t length = WellFormedLength(rest);
+    const std::size_t length = proclist::WellFormedUtf8Length(rest);
     if (length > 0) return Quote(rest.substr(0, length));
   }
   constexpr char kHex[] = "0123456789ABCDEF";
@@ -301,7 +267,7 @@ class FormParser {
         utf8.push_back(rest[0]);
         ++pos_;
       } else {
-        const std::size_t length = WellFormedLength(rest);
+        const std::size_t length = proclist::WellFormedUtf8Length(rest);
         if (length == 0) Fail("invalid UTF-8 in string");
         utf8.append(rest.substr(0, length));
         pos_ += length;
