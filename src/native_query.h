@@ -24,7 +24,11 @@ namespace proclist {
 
 using NtStatus = std::uint32_t;
 inline constexpr NtStatus kStatusSuccess = 0;
+inline constexpr NtStatus kStatusUnsuccessful = 0xC0000001;
+inline constexpr NtStatus kStatusInvalidInfoClass = 0xC0000003;
 inline constexpr NtStatus kStatusInfoLengthMismatch = 0xC0000004;
+inline constexpr NtStatus kStatusAccessViolation = 0xC0000005;
+inline constexpr NtStatus kStatusNoMemory = 0xC0000017;
 
 // The information class that asks for the process table.
 inline constexpr std::uint32_t kSystemProcessInformation = 5;

@@ -41,7 +41,7 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
                                                   std::uint32_t bufferLength,
                                                   std::uint32_t* returnLength) {
   FakeNativeQuery& self = Instance();
-  if (informationClass != proclist::kSystemProcessInformation) return 0xC0000003;
+  if (informationClass != proclist::kSystemProcessInformation) return proclist::kStatusInvalidInfoClass;
   const auto length = static_cast<std::uint32_t>(self.rawSnapshot ? self.rawSnapshot->size()
                                                                   : self.snapshot.Length());
   if (buffer == nullptr && bufferLength == 0) {

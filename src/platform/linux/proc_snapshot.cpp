@@ -1,0 +1,458 @@
+#include "platform/linux/proc_snapshot.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "process_records.h"
+#include "utf.h"
+
+namespace proclist {
+namespace {
+
+constexpr const RecordLayout& kLayout = kRecordLayout64;
+static_assert(kLayout.addressWidth == 8);
+
+constexpr std::size_t kRecordAlignment = 8;
+constexpr std::uint64_t kHundredNanosecondsPerSecond = 10'000'000;
+
+// The kernel keeps at most 15 bytes of a program's name as its short name.
+constexpr std::size_t kCutShortNameLength = 15;
+constexpr std::uint64_t kKernelThreadFlag = 0x00200000;  // PF_KTHREAD
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+// Large enough for any `stat` line the kernel writes (52 numbers and a
+// 64-byte name come to about 1.2 KB); a longer file is not a stat line.
+constexpr std::size_t kStatCapacity = 4096;
+// argv[0] or a link target longer than this is not used as a name. It also
+// bounds every name to 4096 UTF-16 code units, so its byte length always
+// fits the record's 16-bit counted string.
+constexpr std::size_t kNameSourceCapacity = 4096;
+constexpr std::size_t kDirectoryBufferLength = 32 * 1024;
+
+// Owns a file descriptor for one read.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// "<pid>/<file>", NUL-terminated, for openat relative to the root.
+class ProcessPath {
+ public:
+  ProcessPath(std::uint32_t processId, std::string_view file) {
+    char* end = std::to_chars(text_.data(), text_.data() + 10, processId).ptr;
+    *end++ = '/';
+    end = std::copy(file.begin(), file.end(), end);
+    *end = '\0';
+  }
+  const char* c_str() const { return text_.data(); }
+
+ private:
+  std::array<char, 24> text_{};
+};
+
+// Reads `path` (relative to `dirFd`) into `buffer` until end of file, until
+// the buffer is full, or until `stop` returns true for the bytes read so far.
+// The byte count, or nothing when the file cannot be opened or read (the
+// process has exited, or is not ours to see).
+template <typename Stop>
+std::optional<std::size_t> ReadFile(int dirFd, const char* path, std::span<char> buffer,
+                                    Stop stop) {
+  const FileDescriptor file(::openat(dirFd, path, O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return std::nullopt;
+  std::size_t length = 0;
+  while (length < buffer.size()) {
+    const ssize_t got = ::read(file.get(), buffer.data() + length, buffer.size() - length);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+    if (stop(std::string_view(buffer.data(), length))) break;
+  }
+  return length;
+}
+
+// A whole unsigned decimal number: digits only, no sign, no overflow.
+std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
+  std::uint64_t value = 0;
+  if (text.empty()) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t SaturatedInt64(std::uint64_t value) {
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(std::min(value, kMax));
+}
+
+// Clock ticks to 100 ns units, exact (rounded down) for any tick rate, not
+// only for those that divide 10^7; saturates instead of overflowing.
+std::int64_t TicksToHundredNanoseconds(std::uint64_t ticks, std::uint64_t ticksPerSecond) {
+  const std::uint64_t seconds = ticks / ticksPerSecond;
+  const std::uint64_t rest = ticks % ticksPerSecond;
+  constexpr std::uint64_t kMaxSeconds =
+      std::numeric_limits<std::uint64_t>::max() / kHundredNanosecondsPerSecond - 1;
+  if (seconds > kMaxSeconds) return std::numeric_limits<std::int64_t>::max();
+  return SaturatedInt64(seconds * kHundredNanosecondsPerSecond +
+                        rest * kHundredNanosecondsPerSecond / ticksPerSecond);
+}
+
+std::uint64_t SaturatedProduct(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
+  return product;
+}
+
+// The values of one `stat` line that the records need.
+struct StatFields {
+  std::string_view shortName;
+  std::uint64_t flags;
+  std::uint64_t userTicks;
+  std::uint64_t kernelTicks;
+  std::uint64_t threadCount;
+  std::uint64_t startTime;
+  std::uint64_t residentPages;
+};
+
+// "pid (comm) state ppid ...\n". The short name may hold spaces and
+// parentheses, so it ends at the line's last ')'. Nothing for a line that is
+// cut short or does not have this form.
+std::optional<StatFields> ParseStatLine(std::string_view line, std::uint32_t processId) {
+  if (line.empty() || line.back() != '\n') return std::nullopt;
+  line.remove_suffix(1);
+  const std::size_t open = line.find(" (");
+  const std::size_t close = line.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open + 2) {
+    return std::nullopt;
+  }
+  // (1) pid
+  if (ParseUnsigned(line.substr(0, open)) != processId) return std::nullopt;
+  StatFields fields{};
+  // (2) comm
+  fields.shortName = line.substr(open + 2, close - open - 2);
+
+  std::string_view rest = line.substr(close + 1);
+  int number = 2;
+  bool complete = false;
+  while (!complete) {
+    if (rest.empty() || rest.front() != ' ') return std::nullopt;
+    rest.remove_prefix(1);
+    const std::string_view field = rest.substr(0, rest.find(' '));
+    rest.remove_prefix(field.size());
+    ++number;
+    std::uint64_t* target = nullptr;
+    switch (number) {
+      case 9:  // flags
+        target = &fields.flags;
+        break;
+      case 14:  // utime
+        target = &fields.userTicks;
+        break;
+      case 15:  // stime
+        target = &fields.kernelTicks;
+        break;
+      case 20:  // num_threads
+        target = &fields.threadCount;
+        break;
+      case 22:  // starttime
+        target = &fields.startTime;
+        break;
+      case 24:  // rss
+        target = &fields.residentPages;
+        complete = true;
+        break;
+      default:  // (3) state and the rest: present, not used
+        if (field.empty()) return std::nullopt;
+        continue;
+    }
+    const std::optional<std::uint64_t> value = ParseUnsigned(field);
+    if (!value) return std::nullopt;
+    *target = *value;
+  }
+  return fields;
+}
+
+// The idle time of all CPUs together, in clock ticks: the fourth number of
+// the "cpu " line that opens /proc/stat.
+std::optional<std::uint64_t> ParseIdleTicks(std::string_view text) {
+  constexpr std::string_view kCpuLine = "cpu ";
+  if (!text.starts_with(kCpuLine)) return std::nullopt;
+  text = text.substr(kCpuLine.size(), text.find('\n') - kCpuLine.size());
+  for (int number = 1; number <= 4; ++number) {  // user, nice, system, idle
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
+    const std::string_view field = text.substr(0, text.find(' '));
+    text.remove_prefix(field.size());
+    if (number == 4) return ParseUnsigned(field);
+  }
+  return std::nullopt;
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::size_t RecordLength(std::size_t nameUnits) {
+  const std::size_t length =
+      kLayout.recordLength + (nameUnits == 0 ? 0 : (nameUnits + 1) * sizeof(char16_t));
+  return (length + kRecordAlignment - 1) / kRecordAlignment * kRecordAlignment;
+}
+
+template <typename T>
+void StoreLittleEndian(std::byte* at, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    at[i] = static_cast<std::byte>(static_cast<std::uint64_t>(value) >> (8 * i));
+  }
+}
+
+template <typename T>
+T LoadLittleEndian(const std::byte* at) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
+  }
+  return static_cast<T>(value);
+}
+
+}  // namespace
+
+ProcSystemParameters ProcSystemParameters::FromSystem() {
+  ProcSystemParameters parameters;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (ticks > 0) parameters.clockTicksPerSecond = static_cast<std::uint64_t>(ticks);
+  if (pageSize > 0) parameters.pageSize = static_cast<std::uint64_t>(pageSize);
+  if (cpus > 0) parameters.onlineCpus = static_cast<std::uint32_t>(cpus);
+  return parameters;
+}
+
+ProcSnapshotSource::ProcSnapshotSource(std::string procRoot, ProcSystemParameters parameters)
+    : procRoot_(std::move(procRoot)), parameters_(parameters) {
+  if (parameters_.clockTicksPerSecond == 0) parameters_.clockTicksPerSecond = 1;
+}
+
+ProcSnapshotSource::~ProcSnapshotSource() {
+  if (rootFd_ >= 0) ::close(rootFd_);
+}
+
+bool ProcSnapshotSource::TakeSnapshot() {
+  hasSnapshot_ = false;
+  if (!ListProcessIds()) return false;
+  entries_.clear();
+  namePool_.clear();
+  entries_.reserve(processIds_.size() + 1);
+  AddIdleEntry();
+  for (const std::uint32_t processId : processIds_) AddProcessEntry(processId);
+  LayOutRecords();
+  hasSnapshot_ = true;
+  return true;
+}
+
+std::span<const std::byte> ProcSnapshotSource::Snapshot() const {
+  if (!hasSnapshot_) return {};
+  return records_;
+}
+
+void ProcSnapshotSource::CopySnapshotTo(std::byte* destination) const {
+  if (!hasSnapshot_) return;
+  std::memcpy(destination, records_.data(), records_.size());
+  const auto base = reinterpret_cast<std::uintptr_t>(destination);
+  std::size_t cursor = 0;
+  while (true) {
+    const std::byte* record = records_.data() + cursor;
+    if (LoadLittleEndian<std::uint16_t>(record + kLayout.nameLength) != 0) {
+      const auto offset = LoadLittleEndian<std::uint64_t>(record + kLayout.nameAddress);
+      StoreLittleEndian<std::uint64_t>(destination + cursor + kLayout.nameAddress, base + offset);
+    }
+    const auto next = LoadLittleEndian<std::uint32_t>(record + kLayout.nextEntryOffset);
+    if (next == 0) break;
+    cursor += next;
+  }
+}
+
+bool ProcSnapshotSource::ListProcessIds() {
+  if (rootFd_ < 0) {
+    rootFd_ = ::open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd_ < 0) return false;
+  }
+  if (::lseek(rootFd_, 0, SEEK_SET) != 0) return false;
+  directoryBuffer_.resize(kDirectoryBufferLength);
+  processIds_.clear();
+  while (true) {
+    const ssize_t got = ::getdents64(rootFd_, directoryBuffer_.data(), directoryBuffer_.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) break;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const std::byte* entry = directoryBuffer_.data() + at;
+      unsigned short entryLength = 0;
+      std::memcpy(&entryLength, entry + offsetof(dirent64, d_reclen), sizeof entryLength);
+      at += entryLength;
+      const std::string_view name(
+          reinterpret_cast<const char*>(entry + offsetof(dirent64, d_name)));
+      // Only canonical PIDs: no leading zero, and 0 is the idle record's.
+      if (name.empty() || name.front() == '0') continue;
+      const std::optional<std::uint64_t> processId = ParseUnsigned(name);
+      if (processId && *processId <= std::numeric_limits<std::uint32_t>::max()) {
+        processIds_.push_back(static_cast<std::uint32_t>(*processId));
+      }
+    }
+  }
+  // The kernel happens to list PIDs in ascending order; nothing promises it.
+  if (!std::is_sorted(processIds_.begin(), processIds_.end())) {
+    std::sort(processIds_.begin(), processIds_.end());
+  }
+  return true;
+}
+
+void ProcSnapshotSource::AddIdleEntry() {
+  Entry& idle = entries_.emplace_back(Entry{});
+  idle.threadCount = parameters_.onlineCpus;
+  std::array<char, kStatCapacity> text;
+  const auto firstLineRead = [](std::string_view read) {
+    return read.find('\n') != std::string_view::npos;
+  };
+  const std::optional<std::size_t> length = ReadFile(rootFd_, "stat", text, firstLineRead);
+  if (!length) return;
+  if (const std::optional<std::uint64_t> idleTicks =
+          ParseIdleTicks(std::string_view(text.data(), *length))) {
+    idle.userTime = TicksToHundredNanoseconds(*idleTicks, parameters_.clockTicksPerSecond);
+  }
+}
+
+void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
+  std::array<char, kStatCapacity> line;
+  // The line is complete once it ends in its newline; that saves the read
+  // that would only report the end of the file.
+  const auto lineRead = [](std::string_view read) { return read.back() == '\n'; };
+  const std::optional<std::size_t> length =
+      ReadFile(rootFd_, ProcessPath(processId, "stat").c_str(), line, lineRead);
+  if (!length || *length == line.size()) return;
+  const std::optional<StatFields> fields =
+      ParseStatLine(std::string_view(line.data(), *length), processId);
+  if (!fields) return;
+
+  Entry entry{};
+  entry.processId = processId;
+  entry.threadCount = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(fields->threadCount, std::numeric_limits<std::uint32_t>::max()));
+  entry.userTime = TicksToHundredNanoseconds(fields->userTicks, parameters_.clockTicksPerSecond);
+  entry.kernelTime =
+      TicksToHundredNanoseconds(fields->kernelTicks, parameters_.clockTicksPerSecond);
+  entry.workingSetSize = SaturatedProduct(fields->residentPages, parameters_.pageSize);
+  entry.startTime = fields->startTime;
+
+  std::string_view name = fields->shortName;
+  if (name.size() == kCutShortNameLength && (fields->flags & kKernelThreadFlag) == 0) {
+    name = ResolveCutName(processId, name);
+  }
+  AppendName(entry, name);
+  entries_.push_back(entry);
+}
+
+std::string_view ProcSnapshotSource::ResolveCutName(std::uint32_t processId,
+                                                    std::string_view shortName) {
+  nameScratch_.resize(kNameSourceCapacity);
+  const auto argv0Read = [](std::string_view read) {
+    return read.find('\0') != std::string_view::npos;
+  };
+  const std::optional<std::size_t> length =
+      ReadFile(rootFd_, ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read);
+  // No command line: a kernel thread or a zombie, whose short name is all there is.
+  if (!length || *length == 0) return shortName;
+  const std::string_view commandLine(nameScratch_.data(), *length);
+  const std::size_t argv0End = commandLine.find('\0');
+  // An argv[0] that fills the whole buffer may go on beyond it: not a name.
+  if (argv0End != std::string_view::npos || *length < nameScratch_.size()) {
+    const std::string_view baseName = BaseName(commandLine.substr(0, argv0End));
+    if (baseName.starts_with(shortName)) return baseName;
+  }
+
+  // The `exe` link needs ptrace rights over the process, so it often fails
+  // for other users' processes.
+  const ssize_t linkLength = ::readlinkat(rootFd_, ProcessPath(processId, "exe").c_str(),
+                                          nameScratch_.data(), nameScratch_.size());
+  if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == nameScratch_.size()) {
+    return shortName;
+  }
+  std::string_view target(nameScratch_.data(), static_cast<std::size_t>(linkLength));
+  if (target.ends_with(kDeletedSuffix)) target.remove_suffix(kDeletedSuffix.size());
+  const std::string_view baseName = BaseName(target);
+  return baseName.starts_with(shortName) ? baseName : shortName;
+}
+
+void ProcSnapshotSource::AppendName(Entry& entry, std::string_view utf8Name) {
+  entry.nameStart = namePool_.size();
+  AppendUtf8AsUtf16(utf8Name, namePool_);
+  entry.nameLength = namePool_.size() - entry.nameStart;
+}
+
+void ProcSnapshotSource::LayOutRecords() {
+  std::size_t total = 0;
+  for (const Entry& entry : entries_) total += RecordLength(entry.nameLength);
+  // The query reports lengths in 32 bits.
+  if (total > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("process snapshot longer than 4 GiB");
+  }
+  records_.assign(total, std::byte{0});
+
+  std::size_t cursor = 0;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    std::byte* record = records_.data() + cursor;
+    const std::size_t length = RecordLength(entry.nameLength);
+    const bool last = i + 1 == entries_.size();
+    StoreLittleEndian<std::uint32_t>(record + kLayout.nextEntryOffset,
+                                     last ? 0 : static_cast<std::uint32_t>(length));
+    StoreLittleEndian<std::uint32_t>(record + kLayout.threadCount, entry.threadCount);
+    StoreLittleEndian<std::int64_t>(record + kLayout.userTime, entry.userTime);
+    StoreLittleEndian<std::int64_t>(record + kLayout.kernelTime, entry.kernelTime);
+    StoreLittleEndian<std::uint64_t>(record + kLayout.processId, entry.processId);
+    StoreLittleEndian<std::uint64_t>(record + kLayout.workingSetSize, entry.workingSetSize);
+    if (entry.nameLength != 0) {
+      const auto nameBytes = static_cast<std::uint16_t>(entry.nameLength * sizeof(char16_t));
+      // The counted string: Length, MaximumLength (with the NUL), then the
+      // text's offset, made an address when the snapshot is copied out.
+      StoreLittleEndian<std::uint16_t>(record + kLayout.nameLength, nameBytes);
+      StoreLittleEndian<std::uint16_t>(record + kLayout.nameLength + 2,
+                                       static_cast<std::uint16_t>(nameBytes + sizeof(char16_t)));
+      StoreLittleEndian<std::uint64_t>(record + kLayout.nameAddress, cursor + kLayout.recordLength);
+      std::byte* text = record + kLayout.recordLength;
+      for (std::size_t unit = 0; unit < entry.nameLength; ++unit) {
+        StoreLittleEndian<char16_t>(text + unit * sizeof(char16_t),
+                                    namePool_[entry.nameStart + unit]);
+      }
+    }
+    cursor += length;
+  }
+}
+
+}  // namespace proclist

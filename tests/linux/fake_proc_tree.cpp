@@ -1,0 +1,107 @@
+#include "fake_proc_tree.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace proclist::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "proclist-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string StatLine(std::string_view pid, std::string_view comm, const StatValues& values) {
+  std::string line = std::string(pid) + " (" + std::string(comm) + ") S";
+  // Fields 4 to 52; the ones the scan reads come from `values`.
+  for (int number = 4; number <= 52; ++number) {
+    line += ' ';
+    switch (number) {
+      case 8:  // tpgid: -1 without a terminal
+        line += "-1";
+        break;
+      case 9:
+        line += std::to_string(values.flags);
+        break;
+      case 14:
+        line += values.utime;
+        break;
+      case 15:
+        line += values.stime;
+        break;
+      case 16:  // cutime, signed
+        line += "-7";
+        break;
+      case 20:
+        line += values.numThreads;
+        break;
+      case 22:
+        line += values.startTime;
+        break;
+      case 24:
+        line += values.rss;
+        break;
+      default:
+        line += std::to_string(number * 11);
+    }
+  }
+  return line + '\n';
+}
+
+void FakeProcTree::WriteFile(const std::filesystem::path& relativePath,
+                             std::string_view contents) const {
+  const std::filesystem::path path = root() / relativePath;
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void FakeProcTree::MakeLink(const std::filesystem::path& relativePath,
+                            const std::string& target) const {
+  const std::filesystem::path path = root() / relativePath;
+  std::filesystem::create_directories(path.parent_path());
+  std::filesystem::create_symlink(target, path);
+}
+
+void FakeProcTree::MakeDirectory(const std::filesystem::path& relativePath) const {
+  std::filesystem::create_directories(root() / relativePath);
+}
+
+void FakeProcTree::Remove(const std::filesystem::path& relativePath) const {
+  std::filesystem::remove_all(root() / relativePath);
+}
+
+std::vector<WalkedRecord> Walk(std::span<const std::byte> buffer, std::uint64_t baseAddress) {
+  std::vector<WalkedRecord> records;
+  for (const ProcessRecord& record : ProcessRecords(buffer, baseAddress, kRecordLayout64)) {
+    WalkedRecord& walked = records.emplace_back();
+    walked.processId = record.processId;
+    record.CopyName(walked.name);
+    walked.threadCount = record.threadCount;
+    walked.userTime = record.userTime;
+    walked.kernelTime = record.kernelTime;
+    walked.workingSetSize = record.workingSetSize;
+  }
+  return records;
+}
+
+std::vector<WalkedRecord> Walk(std::span<const std::byte> buffer) {
+  return Walk(buffer, reinterpret_cast<std::uintptr_t>(buffer.data()));
+}
+
+std::map<std::uint32_t, WalkedRecord> ByProcessId(const std::vector<WalkedRecord>& records) {
+  std::map<std::uint32_t, WalkedRecord> byId;
+  for (const WalkedRecord& record : records) byId.emplace(record.processId, record);
+  return byId;
+}
+
+}  // namespace proclist::testing

@@ -1,0 +1,310 @@
+// The stand-in native query: its two-call protocol (over fake trees, where
+// the process table holds still) and its snapshot of this very machine.
+#include "platform/linux/proc_native_query.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_proc_tree.h"
+#include "utf.h"
+
+extern char** environ;
+
+namespace proclist {
+namespace {
+
+using testing::ByProcessId;
+using testing::FakeProcTree;
+using testing::StatLine;
+using testing::TempDir;
+using testing::WalkedRecord;
+
+constexpr ProcSystemParameters kParameters{
+    .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 2};
+constexpr std::byte kPattern{0xA5};
+
+std::uint32_t SizeQuery(ProcSnapshotSource& source) {
+  std::uint32_t needed = 0;
+  EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 0, &needed),
+            kStatusInfoLengthMismatch);
+  return needed;
+}
+
+bool AllBytesAre(const std::vector<std::byte>& buffer, std::byte value) {
+  return std::all_of(buffer.begin(), buffer.end(), [value](std::byte b) { return b == value; });
+}
+
+TEST(ProcNativeQueryTest, SizeQueryThenExactFill) {
+  FakeProcTree tree;
+  tree.WriteFile("7/stat", StatLine("7", "seven"));
+  ProcSnapshotSource source(tree.root().string(), kParameters);
+
+  const std::uint32_t needed = SizeQuery(source);
+  EXPECT_EQ(needed, 256u + 272u);
+  std::vector<std::byte> buffer(needed, kPattern);
+  std::uint32_t written = 0;
+  ASSERT_EQ(
+      QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), needed, &written),
+      kStatusSuccess);
+  EXPECT_EQ(written, needed);
+  const std::vector<WalkedRecord> records = testing::Walk(buffer);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].name, u"seven");
+  EXPECT_FALSE(source.HasSnapshot());
+}
+
+TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater) {
+  FakeProcTree tree;
+  tree.WriteFile("7/stat", StatLine("7", "seven"));
+  ProcSnapshotSource source(tree.root().string(), kParameters);
+  const std::uint32_t needed = SizeQuery(source);
+  // Gone after the size query: the fill still delivers what was measured.
+  tree.Remove("7");
+
+  for (const std::uint32_t shortLength : {0u, 1u, needed - 1}) {
+    SCOPED_TRACE(shortLength);
+    std::vector<std::byte> buffer(needed, kPattern);
+    std::uint32_t reported = 0;
+    EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), shortLength,
+                                      &reported),
+              kStatusInfoLengthMismatch);
+    EXPECT_EQ(reported, needed);
+    EXPECT_TRUE(AllBytesAre(buffer, kPattern));
+  }
+
+  std::vector<std::byte> buffer(needed + 16, kPattern);
+  ASSERT_EQ(QueryProcessInformation(source, kSystemProcessInformation, buffer.data(),
+                                    static_cast<std::uint32_t>(buffer.size()), nullptr),
+            kStatusSuccess);
+  EXPECT_EQ(ByProcessId(testing::Walk(buffer)).count(7), 1u);
+  EXPECT_TRUE(std::all_of(buffer.begin() + needed, buffer.end(),
+                          [](std::byte b) { return b == kPattern; }));
+
+  // The next size query scans again.
+  EXPECT_EQ(SizeQuery(source), 256u);
+}
+
+TEST(ProcNativeQueryTest, FillWithoutSizeQueryScans) {
+  FakeProcTree tree;
+  tree.WriteFile("7/stat", StatLine("7", "seven"));
+  ProcSnapshotSource source(tree.root().string(), kParameters);
+  std::vector<std::byte> buffer(4096);
+  std::uint32_t written = 0;
+  ASSERT_EQ(
+      QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), 4096, &written),
+      kStatusSuccess);
+  EXPECT_EQ(written, 256u + 272u);
+}
+
+TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
+  FakeProcTree tree;
+  ProcSnapshotSource source(tree.root().string(), kParameters);
+  std::vector<std::byte> buffer(4096, kPattern);
+  std::uint32_t reported = 12345;
+
+  // Another information class: no scan, nothing written.
+  EXPECT_EQ(QueryProcessInformation(source, 4, nullptr, 0, &reported), kStatusInvalidInfoClass);
+  EXPECT_EQ(QueryProcessInformation(source, 4, buffer.data(), 4096, &reported),
+            kStatusInvalidInfoClass);
+  EXPECT_EQ(reported, 12345u);
+  EXPECT_FALSE(source.HasSnapshot());
+  EXPECT_TRUE(AllBytesAre(buffer, kPattern));
+
+  // A length with no buffer behind it.
+  EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 4096, &reported),
+            kStatusAccessViolation);
+  EXPECT_EQ(reported, 256u);
+
+  // No /proc to read.
+  ProcSnapshotSource absent((tree.root() / "absent").string(), kParameters);
+  EXPECT_EQ(QueryProcessInformation(absent, kSystemProcessInformation, nullptr, 0, &reported),
+            kStatusUnsuccessful);
+  EXPECT_EQ(reported, 0u);
+  EXPECT_EQ(
+      QueryProcessInformation(absent, kSystemProcessInformation, buffer.data(), 4096, nullptr),
+      kStatusUnsuccessful);
+  EXPECT_TRUE(AllBytesAre(buffer, kPattern));
+}
+
+// This machine's process table, through the exported stand-in.
+std::vector<std::byte> TakeLiveSnapshot() {
+  std::uint32_t needed = 0;
+  EXPECT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, nullptr, 0, &needed),
+            kStatusInfoLengthMismatch);
+  std::vector<std::byte> buffer(needed);
+  EXPECT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, buffer.data(), needed, nullptr),
+            kStatusSuccess);
+  return buffer;
+}
+
+TEST(ProcNativeQueryLiveTest, IdleRecordComesFirstWithNoName) {
+  const std::vector<std::byte> buffer = TakeLiveSnapshot();
+  ASSERT_GE(buffer.size(), 256u);
+  // The counted string: length, maximum length and address all zero.
+  EXPECT_TRUE(std::all_of(buffer.begin() + 56, buffer.begin() + 72,
+                          [](std::byte b) { return b == std::byte{0}; }));
+  const std::vector<WalkedRecord> records = testing::Walk(buffer);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records[0].processId, 0u);
+  EXPECT_EQ(records[0].name, u"");
+  EXPECT_EQ(records[0].threadCount, static_cast<std::uint32_t>(::sysconf(_SC_NPROCESSORS_ONLN)));
+  EXPECT_GT(records[0].userTime, 0);
+  EXPECT_EQ(records[0].kernelTime, 0);
+}
+
+TEST(ProcNativeQueryLiveTest, WalkReachesTheLastRecordInAscendingPidOrder) {
+  const std::vector<std::byte> buffer = TakeLiveSnapshot();
+  // The chain as written: every offset, up to the 0 of the last record.
+  std::size_t chainLength = 0;
+  for (std::size_t cursor = 0;;) {
+    ASSERT_LE(cursor + 256, buffer.size());
+    ASSERT_EQ(cursor % 8, 0u);
+    ++chainLength;
+    std::uint32_t next = 0;
+    std::memcpy(&next, buffer.data() + cursor, sizeof next);
+    if (next == 0) break;
+    cursor += next;
+  }
+  // The walk checks every record and name address against the buffer, and
+  // would stop early at the first that did not fit.
+  const std::vector<WalkedRecord> records = testing::Walk(buffer);
+  EXPECT_EQ(records.size(), chainLength);
+  EXPECT_GT(records.size(), 2u);
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    EXPECT_LT(records[i - 1].processId, records[i].processId);
+    EXPECT_FALSE(records[i].name.empty()) << records[i].processId;
+  }
+}
+
+// Threads that wait until the object goes.
+class WaitingThreads {
+ public:
+  explicit WaitingThreads(int count) {
+    for (int i = 0; i < count; ++i) {
+      threads_.emplace_back([this](std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, stop, [] { return false; });
+      });
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::vector<std::jthread> threads_;  // last: joined before the rest goes
+};
+
+std::size_t CountOwnTasks() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(ProcNativeQueryLiveTest, ThisProcessAppearsWithItsThreadsAndFullName) {
+  const std::size_t tasksBefore = CountOwnTasks();
+  const WaitingThreads threads(4);
+  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+
+  const auto self = byId.find(static_cast<std::uint32_t>(::getpid()));
+  ASSERT_NE(self, byId.end());
+  EXPECT_EQ(self->second.threadCount, tasksBefore + 4);
+  // This program's name is longer than the kernel's 15 bytes.
+  const std::string ownName = std::filesystem::read_symlink("/proc/self/exe").filename();
+  ASSERT_GT(ownName.size(), 15u);
+  EXPECT_EQ(self->second.name, Utf8ToUtf16(ownName));
+  EXPECT_GT(self->second.workingSetSize, 0u);
+}
+
+// A child process, killed and reaped when the object goes.
+class ChildProcess {
+ public:
+  ChildProcess(const std::filesystem::path& program, const std::string& argv0) {
+    std::string arg0 = argv0;
+    std::string arg1 = "1000";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~ChildProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
+  constexpr const char* kLongName = "proclist-long-child-name";
+  struct Case {
+    const char* what;
+    bool viaLink;       // run through a symbolic link (exe names the real binary)
+    bool fullArgv0;     // argv[0] is the program's path
+    bool removeBinary;  // the exe link then ends in " (deleted)"
+  };
+  const Case cases[] = {
+      {"argv[0] names it", true, true, false},
+      {"only the exe link names it", false, false, false},
+      {"the exe link of a deleted binary names it", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const std::filesystem::path program = dir.path() / kLongName;
+    if (c.viaLink) {
+      std::filesystem::create_symlink("/bin/sleep", program);
+    } else {
+      std::filesystem::copy_file("/bin/sleep", program);
+      std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    const ChildProcess child(program, c.fullArgv0 ? program.string() : "s");
+    ASSERT_GT(child.pid(), 0);
+    if (c.removeBinary) std::filesystem::remove(program);
+
+    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+    const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.name, u"proclist-long-child-name");
+    EXPECT_EQ(found->second.threadCount, 1u);
+  }
+}
+
+TEST(ProcNativeQueryLiveTest, ShortBufferIsLeftUntouchedAndExactLengthFills) {
+  std::uint32_t needed = 0;
+  ASSERT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, nullptr, 0, &needed),
+            kStatusInfoLengthMismatch);
+  std::vector<std::byte> buffer(needed, kPattern);
+  std::uint32_t reported = 0;
+  EXPECT_EQ(
+      ProcNtQuerySystemInformation(kSystemProcessInformation, buffer.data(), needed - 1, &reported),
+      kStatusInfoLengthMismatch);
+  EXPECT_EQ(reported, needed);
+  EXPECT_TRUE(AllBytesAre(buffer, kPattern));
+  EXPECT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, buffer.data(), needed, nullptr),
+            kStatusSuccess);
+  EXPECT_EQ(testing::Walk(buffer).front().processId, 0u);
+
+  reported = 7;
+  EXPECT_EQ(ProcNtQuerySystemInformation(0, buffer.data(), needed, &reported),
+            kStatusInvalidInfoClass);
+  EXPECT_EQ(reported, 7u);
+}
+
+}  // namespace
+}  // namespace proclist
