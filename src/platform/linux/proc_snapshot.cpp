@@ -39,7 +39,7 @@ constexpr std::size_t kStatCapacity = 4096;
 // bounds every name to 4096 UTF-16 code units, so its byte length always
 // fits the record's 16-bit counted string.
 constexpr std::size_t kNameSourceCapacity = 4096;
-constexpr std::size_t kDirectoryBufferLength = 32 * 1024;
+constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
 
 // Owns a file descriptor for one read.
 class FileDescriptor {

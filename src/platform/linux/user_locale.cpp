@@ -22,12 +22,12 @@ class Locale {
  public:
   explicit Locale(locale_t locale) : locale_(locale) {}
   ~Locale() {
-    if (locale_ != static_cast<locale_t>(0)) ::freelocale(locale_);
+    if (locale_ != nullptr) ::freelocale(locale_);
   }
   Locale(const Locale&) = delete;
   Locale& operator=(const Locale&) = delete;
 
-  explicit operator bool() const { return locale_ != static_cast<locale_t>(0); }
+  explicit operator bool() const { return locale_ != nullptr; }
   locale_t get() const { return locale_; }
 
   // Sets the categories in `mask` from the locale `name`, as newlocale does
@@ -35,7 +35,7 @@ class Locale {
   // exist.
   bool Modify(int mask, const char* name) {
     const locale_t modified = ::newlocale(mask, name, locale_);
-    if (modified == static_cast<locale_t>(0)) return false;
+    if (modified == nullptr) return false;
     locale_ = modified;  // newlocale took over the old object
     return true;
   }
@@ -54,7 +54,10 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
-  explicit operator bool() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open reports failure with this sentinel.
+  explicit operator bool() const {
+    return cd_ != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+  }
   iconv_t get() const { return cd_; }
 
  private:
@@ -121,9 +124,9 @@ std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset) {
 std::u16string ReadUserThousandSeparator() {
   // The environment's LC_NUMERIC, in an object of our own: the process's
   // global locale stays as it is.
-  locale_t numeric = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-  if (numeric == static_cast<locale_t>(0)) {
-    numeric = ::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+  locale_t numeric = ::newlocale(LC_NUMERIC_MASK, "", nullptr);
+  if (numeric == nullptr) {
+    numeric = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
   }
   Locale locale(numeric);
   if (!locale) return {};
