@@ -47,9 +47,14 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 }
 
 TForm::~TForm() {
-  // Peers of the children go before the form's own window.
+  // Peers of the children go before the form's own window. The children
+  // themselves are destroyed by the TComponent base, after this form's
+  // TWinControl part is gone: they leave their parents here, while whole.
   for (const auto& component : Components()) {
-    if (auto* control = dynamic_cast<TControl*>(component.get())) control->SetPeer(nullptr);
+    if (auto* control = dynamic_cast<TControl*>(component.get())) {
+      control->SetPeer(nullptr);
+      control->SetParent(nullptr);
+    }
   }
   SetPeer(nullptr);
 }

@@ -16,7 +16,16 @@
 #include "fake_proc_tree.h"
 #include "row_texts.h"
 
+// g++ says it builds with AddressSanitizer one way, clang the other.
 #if defined(__SANITIZE_ADDRESS__)
+#define PROCLIST_WITH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROCLIST_WITH_ASAN 1
+#endif
+#endif
+
+#if defined(PROCLIST_WITH_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -125,12 +134,12 @@ bool CompileLocale(const char* source, const char* charmap, const std::filesyste
 class LocaleFilesStayLoaded {
  public:
   LocaleFilesStayLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PROCLIST_WITH_ASAN)
     __lsan_disable();
 #endif
   }
   ~LocaleFilesStayLoaded() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PROCLIST_WITH_ASAN)
     __lsan_enable();
 #endif
   }
