@@ -83,7 +83,8 @@ bool TListView::ReadProperty(std::string_view path, const FormValue& value) {
       } else if (field.path == "Alignment") {
         column.Alignment = FormAlignment(field.value);
       } else {
-        throw EReadError(u"unknown column property '" + proclist::Utf8ToUtf16(field.path) + u"'");
+        throw EReadError(u"unknown column property " +
+                         proclist::Utf8ToUtf16(QuoteForMessage(field.path)));
       }
     }
     Columns.push_back(std::move(column));

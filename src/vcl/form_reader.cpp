@@ -28,8 +28,8 @@ class FormReader {
 
   void ReadRoot(const FormObject& root) {
     if (root.className != form_.ClassName()) {
-      Fail(root.line, "the form is of class " + std::string(form_.ClassName()) + ", not '" +
-                          root.className + "'");
+      Fail(root.line, "the form is of class " + std::string(form_.ClassName()) + ", not " +
+                          QuoteForMessage(root.className));
     }
     form_.Name = root.name;
     ReadProperties(form_, root);
@@ -43,14 +43,16 @@ class FormReader {
  private:
   void ReadChild(const FormObject& object, TWinControl& parent) {
     if (form_.FindComponent(object.name) != nullptr || object.name == form_.Name) {
-      Fail(object.line, "a component named '" + object.name + "' exists already");
+      Fail(object.line, "a component named " + QuoteForMessage(object.name) + " exists already");
     }
     TControl* control = CreateControl(object.className, form_);
-    if (control == nullptr) Fail(object.line, "unknown component class '" + object.className + "'");
+    if (control == nullptr)
+      Fail(object.line, "unknown component class " + QuoteForMessage(object.className));
     control->Name = object.name;
     control->SetParent(&parent);
     if (!names_.BindField(object.name, control)) {
-      Fail(object.line, "the field '" + object.name + "' is not of class " + object.className);
+      Fail(object.line,
+           "the field " + QuoteForMessage(object.name) + " is not of class " + object.className);
     }
     ReadProperties(*control, object);
     if (object.children.empty()) return;
@@ -68,7 +70,7 @@ class FormReader {
         continue;
       }
       if (property.append != (property.value.kind == FormValue::Kind::Record)) {
-        Fail(property.line, "'" + property.path + "' mixes '+=' and '='");
+        Fail(property.line, QuoteForMessage(property.path) + " mixes '+=' and '='");
       }
       bool known = false;
       try {
@@ -77,7 +79,8 @@ class FormReader {
         Fail(property.line, property.path + ": " + proclist::Utf16ToUtf8(error.Message()));
       }
       if (!known) {
-        Fail(property.line, "unknown property '" + property.path + "' of " + object.className);
+        Fail(property.line,
+             "unknown property " + QuoteForMessage(property.path) + " of " + object.className);
       }
     }
   }
@@ -90,15 +93,16 @@ class FormReader {
       if (auto* button = dynamic_cast<TButton*>(&control)) slot = &button->OnClick;
     }
     if (slot == nullptr) {
-      Fail(property.line, "unknown event '" + property.path + "' of " + object.className);
+      Fail(property.line,
+           "unknown event " + QuoteForMessage(property.path) + " of " + object.className);
     }
     if (property.value.kind != FormValue::Kind::Identifier) {
       Fail(property.line, property.path + " takes the name of a handler");
     }
     const TNotifyEvent* handler = names_.FindMethod(property.value.identifier);
     if (handler == nullptr) {
-      Fail(property.line, "unknown handler '" + property.value.identifier + "' for " +
-                              property.path + " (the form publishes no such method)");
+      Fail(property.line, "unknown handler " + QuoteForMessage(property.value.identifier) +
+                              " for " + property.path + " (the form publishes no such method)");
     }
     *slot = *handler;
   }

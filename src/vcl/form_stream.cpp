@@ -377,6 +377,10 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string QuoteForMessage(std::string_view text) {
+  return Quote(text);
+}
+
 FormObject ParseFormText(std::string_view text, std::string_view resourceName) {
   return FormParser(text, resourceName).Parse();
 }

@@ -86,6 +86,11 @@ inline constexpr int kMaxFormDepth = 64;
 // EReadError ("<resourceName> line N: ...") on anything malformed.
 FormObject ParseFormText(std::string_view text, std::string_view resourceName);
 
+// `text` in single quotes for an error message, cut (with "...") after 40
+// bytes, never inside a UTF-8 sequence, so messages stay short whatever the
+// description holds.
+std::string QuoteForMessage(std::string_view text);
+
 // Value readers for ReadProperty implementations. Each throws EReadError
 // (without a line; the form reader adds it) when the value is of another
 // kind or out of range.

@@ -148,7 +148,7 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
       } else if (style == "fsStrikeOut") {
         FormFont.StrikeOut = true;
       } else {
-        throw EReadError(u"unknown font style '" + proclist::Utf8ToUtf16(style) + u"'");
+        throw EReadError(u"unknown font style " + proclist::Utf8ToUtf16(QuoteForMessage(style)));
       }
     }
     return true;
@@ -166,7 +166,7 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
       } else if (icon == "biHelp") {
         BorderIcons.Help = true;
       } else {
-        throw EReadError(u"unknown border icon '" + proclist::Utf8ToUtf16(icon) + u"'");
+        throw EReadError(u"unknown border icon " + proclist::Utf8ToUtf16(QuoteForMessage(icon)));
       }
     }
     return true;

@@ -16,7 +16,7 @@ E FormEnum(const FormValue& value, std::initializer_list<std::pair<std::string_v
   for (const auto& [candidate, result] : names) {
     if (candidate == name) return result;
   }
-  throw EReadError(u"unknown value '" + proclist::Utf8ToUtf16(name) + u"'");
+  throw EReadError(u"unknown value " + proclist::Utf8ToUtf16(QuoteForMessage(name)));
 }
 
 TAlign FormAlign(const FormValue& value);

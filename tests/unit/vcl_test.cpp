@@ -188,6 +188,9 @@ TEST_F(FormTest, TheReaderNamesTheLineOfWhatItDoesNotKnow) {
       {"Panel1: TPanel", "Panel1: TPanle", "TFORM1 line 41: unknown component class 'TPanle'"},
       {"    Caption = \"\"", "    Captoin = \"\"",
        "TFORM1 line 48: unknown property 'Captoin' of TPanel"},
+      // Whatever the description holds, a message quotes at most 40 bytes of it.
+      {"    Caption = \"\"", "    " + std::string(100, 'W') + " = \"\"",
+       "TFORM1 line 48: unknown property '" + std::string(40, 'W') + "...' of TPanel"},
       {"  ClientHeight = 197", "  ClientHeight = \"tall\"",
        "TFORM1 line 8: ClientHeight: expects an integer"},
       {"  Position = poMainFormCenter", "  Position = poMiddle",
@@ -265,6 +268,26 @@ TEST(ListItems, RefillingReusesTheRowsStorage) {
   EXPECT_EQ(again.ColumnText(1), u"1 KB");
   EXPECT_EQ(again.ColumnText(2), u"");
   EXPECT_EQ(again.ColumnText(-1), u"");
+}
+
+TEST(Strings, AddForOverwriteHandsBackAClearedStringWithItsStorage) {
+  vcl::TStrings strings;
+  strings.Add(u"a text longer than the short-string buffer");
+  const char16_t* storage = strings[0].data();
+  strings.Clear();
+
+  vcl::String& reused = strings.AddForOverwrite();
+  EXPECT_EQ(strings.Count(), 1);
+  EXPECT_EQ(reused.data(), storage);
+  reused.assign(u"12 KB");
+  EXPECT_EQ(strings[0], u"12 KB");
+  EXPECT_EQ(strings[0].data(), storage);
+
+  vcl::String& fresh = strings.AddForOverwrite();
+  EXPECT_EQ(strings.Count(), 2);
+  EXPECT_TRUE(fresh.empty());
+  fresh.assign(u"3");
+  EXPECT_EQ(strings[1], u"3");
 }
 
 TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsAtOrBelowIt) {
