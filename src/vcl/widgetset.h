@@ -28,7 +28,7 @@ class TWidgetSet {
   virtual std::string LoadFormResource(std::string_view name) = 0;
   // Creates a peer for the form and for each of its controls.
   virtual void CreatePeers(TForm& form) = 0;
-  // The desktop's work area, for placing a form.
+  // The primary screen's rectangle, for centring a form on it.
   virtual TRect DesktopRect() = 0;
   // Dispatches messages until application.Terminate() is called.
   virtual void RunMessageLoop(TApplication& application) = 0;

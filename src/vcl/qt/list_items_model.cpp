@@ -1,0 +1,80 @@
+#include "vcl/qt/list_items_model.h"
+
+#include <cstddef>
+
+#include "vcl/qt/qt_text.h"
+
+namespace vcl::qt {
+namespace {
+
+Qt::Alignment ToQtAlignment(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taLeftJustify:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case TAlignment::taRightJustify:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case TAlignment::taCenter:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+  }
+  return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// Views read the alignment roles as an int.
+QVariant AlignmentValue(TAlignment alignment) {
+  return static_cast<int>(ToQtAlignment(alignment));
+}
+
+}  // namespace
+
+ListItemsModel::ListItemsModel(const TListView& listView) : listView_(listView) {}
+
+int ListItemsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : listView_.Items().Count();
+}
+
+int ListItemsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(listView_.Columns.size());
+}
+
+QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
+  // The view may hold a stale count while the list is being refilled; a row
+  // that no longer exists has no data.
+  if (!index.isValid() || index.row() >= listView_.Items().Count() ||
+      index.column() >= columnCount()) {
+    return {};
+  }
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToQString(listView_.Items()[index.row()].ColumnText(index.column()));
+    case Qt::TextAlignmentRole:
+      return AlignmentValue(listView_.Columns[static_cast<std::size_t>(index.column())].Alignment);
+    default:
+      return {};
+  }
+}
+
+QVariant ListItemsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+  const TListColumn& column = listView_.Columns[static_cast<std::size_t>(section)];
+  switch (role) {
+    case Qt::DisplayRole:
+      return ToQString(column.Caption);
+    case Qt::TextAlignmentRole:
+      return AlignmentValue(column.Alignment);
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags ListItemsModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  // Never editable: the list is read-only and its texts belong to the refresh.
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListItemsModel::ItemsChanged() {
+  beginResetModel();
+  endResetModel();
+}
+
+}  // namespace vcl::qt

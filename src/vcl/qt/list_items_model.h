@@ -1,0 +1,33 @@
+// The Qt item model of a list view's rows. It holds no texts: every request
+// reads the row from the list's own TListItems, so there is one copy of the
+// texts, and the view learns of a whole refresh through one reset.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "vcl/comctrls.h"
+
+namespace vcl::qt {
+
+class ListItemsModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  explicit ListItemsModel(const TListView& listView);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The rows have changed (an update bracket has closed): the views read the
+  // count and the texts again.
+  void ItemsChanged();
+
+ private:
+  const TListView& listView_;
+};
+
+}  // namespace vcl::qt

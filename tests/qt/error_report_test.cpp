@@ -1,0 +1,115 @@
+// The error report: a modal message box with the error icon, one OK button,
+// the application's title and the text rule; the window stays up and keeps
+// working after an error in either event.
+#include <QMessageBox>
+#include <QTest>
+
+#include "form_fixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace proclist::testing {
+namespace {
+
+struct CapturedBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  Qt::TextFormat format = Qt::AutoText;
+  Qt::WindowModality modality = Qt::NonModal;
+};
+
+class ErrorReportTest : public FormTest {
+ protected:
+  ErrorReportTest() {
+    widgetSet_.SetMessageBoxInterceptor([this](QMessageBox& box) {
+      boxes_.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
+                        box.textFormat(), box.windowModality()});
+    });
+  }
+  std::vector<CapturedBox> boxes_;
+};
+
+void ExpectErrorBox(const CapturedBox& box, const QString& title, const QString& text) {
+  EXPECT_EQ(box.title, title);
+  EXPECT_EQ(box.text, text);
+  EXPECT_EQ(box.icon, QMessageBox::Critical);
+  EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(box.format, Qt::PlainText);
+  EXPECT_EQ(box.modality, Qt::ApplicationModal);
+}
+
+TEST_F(ErrorReportTest, TitleIsTheExecutablesNameUpToItsFirstDot) {
+  CreateForm();
+  // This test program is tests/qt/proclist_qt_tests.
+  EXPECT_EQ(application_.Title, u"proclist_qt_tests");
+}
+
+struct BindingFailure {
+  const char* name;
+  void (*arrange)();
+  const char16_t* text;
+};
+
+void PrintTo(const BindingFailure& failure, std::ostream* out) {
+  *out << failure.name;
+}
+
+class ErrorAtShowTest : public ErrorReportTest,
+                        public ::testing::WithParamInterface<BindingFailure> {};
+
+TEST_P(ErrorAtShowTest, IsReportedAndTheWindowIsStillShown) {
+  GetParam().arrange();
+  CreateAndShowForm();
+
+  ASSERT_EQ(boxes_.size(), 1u);
+  ExpectErrorBox(boxes_[0], u"proclist_qt_tests"_s, QString::fromUtf16(GetParam().text));
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(Model().rowCount(), 0);
+  EXPECT_EQ(Label().text(), u"Label1"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ErrorAtShowTest,
+    ::testing::Values(BindingFailure{"LibraryMissing", MakeLibraryMissing,
+                                     u"Library not found: ntdll.dll."},
+                      BindingFailure{"FunctionMissing", MakeFunctionMissing,
+                                     u"Function not found: ntdll.dll.NtQuerySystemInformation."},
+                      BindingFailure{"QueryFails", [] { FailQueriesWith(0xC0000022); },
+                                     u"Process snapshot failed: status 0xC0000022."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ErrorReportTest, AnErrorInAClickLeavesTheWindowOpenAndWorking) {
+  CreateAndShowForm();
+  ASSERT_TRUE(boxes_.empty());
+
+  MakeLibraryMissing();
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+
+  ASSERT_EQ(boxes_.size(), 1u);
+  ExpectErrorBox(boxes_[0], u"proclist_qt_tests"_s, u"Library not found: ntdll.dll."_s);
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_FALSE(application_.Terminated());
+  // The failed refresh emptied the list (the bracket closed on the way out)
+  // and left the count as it was.
+  EXPECT_EQ(Model().rowCount(), 0);
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 3");
+
+  ServeSnapshots({NumberedProcesses(2)});
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Model().rowCount(), 2);
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 2");
+}
+
+TEST_F(ErrorReportTest, MessageTextIsNeverMarkup) {
+  CreateForm();
+  widgetSet_.ShowErrorMessage(u"t", u"<b>bold</b> & <i>x</i>");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, u"<b>bold</b> & <i>x</i>"_s);
+  EXPECT_EQ(boxes_[0].format, Qt::PlainText);
+}
+
+}  // namespace
+}  // namespace proclist::testing
