@@ -51,12 +51,12 @@ inline constexpr int SystemColorIndex(TColor c) {
   return static_cast<int>(c & 0xFF);
 }
 
-inline constexpr int DEFAULT_CHARSET = 1;
-inline constexpr int SHIFTJIS_CHARSET = 128;
+inline constexpr int kDefaultCharset = 1;     // DEFAULT_CHARSET in a form description
+inline constexpr int kShiftJisCharset = 128;  // SHIFTJIS_CHARSET
 
 struct TFont {
   String Name = u"Tahoma";
-  int Charset = DEFAULT_CHARSET;
+  int Charset = kDefaultCharset;
   int Height = -11;  // negative: character height in pixels, without internal leading
   TColor Color = clWindowText;
   bool Bold = false;

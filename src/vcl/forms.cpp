@@ -123,8 +123,8 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
   if (path == "Font.Charset") {
     FormFont.Charset = value.kind == FormValue::Kind::Integer
                            ? FormInteger(value)
-                           : FormEnum<int>(value, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
-                                                   {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}});
+                           : FormEnum<int>(value, {{"DEFAULT_CHARSET", kDefaultCharset},
+                                                   {"SHIFTJIS_CHARSET", kShiftJisCharset}});
     return true;
   }
   if (path == "Font.Height") {

@@ -61,7 +61,7 @@ TEST_F(FormTest, TheDescriptionBuildsTheWindow) {
   EXPECT_EQ(form_->ClientHeight(), 197);
   EXPECT_EQ(form_->FormFont.Name, u"ＭＳ Ｐゴシック");
   EXPECT_EQ(form_->FormFont.Height, -12);
-  EXPECT_EQ(form_->FormFont.Charset, vcl::SHIFTJIS_CHARSET);
+  EXPECT_EQ(form_->FormFont.Charset, vcl::kShiftJisCharset);
   EXPECT_EQ(form_->Color, vcl::clBtnFace);
   EXPECT_EQ(form_->Position, vcl::TPosition::poMainFormCenter);
   EXPECT_TRUE(form_->BorderIcons.SystemMenu);

@@ -1,0 +1,54 @@
+// The binding's loader on Windows. A module already in the process is used
+// as it is; one that is absent is loaded from the system directory only,
+// never by the default search order, which looks in the program's own
+// folder first and would pick up a planted "ntdll.dll".
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "native_query.h"
+
+namespace proclist {
+namespace {
+
+// Library names are ASCII, so widening each byte is the whole conversion; a
+// byte outside ASCII cannot name a system library and becomes U+FFFD, which
+// no module carries in its name.
+std::wstring WidenAsciiName(std::string_view name) {
+  std::wstring wide;
+  wide.reserve(name.size());
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
+  }
+  return wide;
+}
+
+class WindowsModuleLoader final : public ModuleLoader {
+ public:
+  Module FindLoadedModule(std::string_view library) override {
+    return GetModuleHandleW(WidenAsciiName(library).c_str());
+  }
+
+  Module LoadModule(std::string_view library) override {
+    return LoadLibraryExW(WidenAsciiName(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  }
+
+  void* FindFunction(Module module, std::string_view function) override {
+    // GetProcAddress wants a NUL-terminated name; an embedded NUL would
+    // silently look up a shorter name, so such a name finds nothing.
+    if (module == nullptr || function.find('\0') != std::string_view::npos) return nullptr;
+    const std::string name(function);
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name.c_str()));
+  }
+};
+
+}  // namespace
+
+ModuleLoader& PlatformModuleLoader() {
+  static WindowsModuleLoader loader;
+  return loader;
+}
+
+}  // namespace proclist

@@ -1,0 +1,155 @@
+#include "vcl/win32/list_view_peer.h"
+
+#include <cwchar>
+
+#include "vcl/win32/wide_text.h"
+#include "vcl/win32/win32_widgetset.h"
+
+namespace vcl::win32 {
+namespace {
+
+DWORD ViewStyle(TViewStyle style) {
+  switch (style) {
+    case TViewStyle::vsIcon:
+      return LVS_ICON;
+    case TViewStyle::vsSmallIcon:
+      return LVS_SMALLICON;
+    case TViewStyle::vsList:
+      return LVS_LIST;
+    case TViewStyle::vsReport:
+      return LVS_REPORT;
+  }
+  return LVS_ICON;
+}
+
+int ColumnFormat(TAlignment alignment) {
+  switch (alignment) {
+    case TAlignment::taLeftJustify:
+      return LVCFMT_LEFT;
+    case TAlignment::taRightJustify:
+      return LVCFMT_RIGHT;
+    case TAlignment::taCenter:
+      return LVCFMT_CENTER;
+  }
+  return LVCFMT_LEFT;
+}
+
+}  // namespace
+
+ListViewPeer::ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView)
+    : NativeWindow(listView), listView_(listView) {
+  HWND parent = dynamic_cast<NativeWindow&>(*listView.Parent()->Peer()).Handle();
+  // The list's own sunken border (the class default); the model's bevels
+  // are none.
+  CreateSystemWindow(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", Style(), parent,
+                     widgetSet.NextControlId());
+  if (listView.RowSelect) {
+    SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT,
+                 LVS_EX_FULLROWSELECT);
+  }
+  SetFont(widgetSet.Font(listView.Font()));
+  InsertColumns();
+  ItemsChanged();
+}
+
+DWORD ListViewPeer::Style() const {
+  DWORD style = WS_CHILD | WS_TABSTOP | LVS_OWNERDATA | ViewStyle(listView_.ViewStyle);
+  if (listView_.Visible) style |= WS_VISIBLE;
+  if (!listView_.MultiSelect) style |= LVS_SINGLESEL;
+  if (!listView_.HideSelection) style |= LVS_SHOWSELALWAYS;
+  if (!listView_.ReadOnly) style |= LVS_EDITLABELS;
+  if (!listView_.ShowColumnHeaders) style |= LVS_NOCOLUMNHEADER;
+  if (!listView_.ColumnClick) style |= LVS_NOSORTHEADER;
+  return style;
+}
+
+void ListViewPeer::InsertColumns() {
+  int index = 0;
+  for (const TListColumn& column : listView_.Columns) {
+    LVCOLUMNW native{};
+    native.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    native.fmt = ColumnFormat(column.Alignment);
+    native.cx = column.Width;
+    native.pszText = const_cast<wchar_t*>(WideText(column.Caption));
+    native.iSubItem = index;
+    SendMessageW(Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&native));
+    ++index;
+  }
+}
+
+void ListViewPeer::ItemsChanged() {
+  // New rows, not the old ones changed: like a list that was emptied and
+  // filled again, nothing stays selected and the view starts at the top.
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(&state));
+  const int count = listView_.Items().Count();
+  // The control invalidates itself once; it repaints on the next WM_PAINT.
+  SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+  if (count > 0) SendMessageW(Handle(), LVM_ENSUREVISIBLE, 0, FALSE);
+}
+
+void ListViewPeer::ServeText(LVITEMW& item) const {
+  const TListItems& items = listView_.Items();
+  if (item.iItem < 0 || item.iItem >= items.Count()) {
+    // Past the model's rows (a count change on its way): no text.
+    static wchar_t noText[] = L"";
+    item.pszText = noText;
+    return;
+  }
+  // The model's string itself: it stays unchanged until the next refresh,
+  // which tells the control (ItemsChanged) before it asks again.
+  item.pszText = const_cast<wchar_t*>(WideText(items[item.iItem].ColumnText(item.iSubItem)));
+}
+
+int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
+  // Typing in the list jumps to the next row whose name starts with the
+  // typed text (the only search the control asks an owner-data list for).
+  if ((find.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || find.psz == nullptr) return -1;
+  const TListItems& items = listView_.Items();
+  const int count = items.Count();
+  const int wanted = static_cast<int>(std::wcslen(find.psz));
+  const bool wrap = (find.flags & LVFI_WRAP) != 0;
+  for (int step = 0; step < count; ++step) {
+    int index = start + step;
+    if (index >= count) {
+      if (!wrap) break;
+      index -= count;
+    }
+    const String& caption = items[index].Caption;
+    const int length = static_cast<int>(caption.size());
+    const bool partial = (find.flags & LVFI_PARTIAL) != 0;
+    if (partial ? length < wanted : length != wanted) continue;
+    if (CompareStringOrdinal(WideText(caption), wanted, find.psz, wanted, TRUE) == CSTR_EQUAL) {
+      return index;
+    }
+  }
+  return -1;
+}
+
+bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
+  switch (header.code) {
+    case LVN_GETDISPINFOW: {
+      LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
+      if ((item.mask & LVIF_TEXT) != 0) ServeText(item);
+      result = 0;
+      return true;
+    }
+    case LVN_ODFINDITEMW: {
+      const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+      const int start = find.iStart < 0 ? 0 : find.iStart;
+      result = FindItem(find.lvfi, start);
+      return true;
+    }
+    case LVN_COLUMNCLICK:
+      // The headers can be clicked, but the list is never sorted.
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace vcl::win32

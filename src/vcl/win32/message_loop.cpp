@@ -1,0 +1,34 @@
+// The application's message loop. Keyboard navigation between the controls
+// (Tab, Shift+Tab) is the dialog manager's, applied to each form.
+#include "vcl/win32/win32_api.h"
+
+#include "vcl/win32/form_peer.h"
+#include "vcl/win32/win32_widgetset.h"
+
+namespace vcl::win32 {
+namespace {
+
+bool IsFormNavigation(MSG& message) {
+  HWND root = GetAncestor(message.hwnd, GA_ROOT);
+  if (dynamic_cast<FormPeer*>(NativeWindow::FromHandle(root)) == nullptr) return false;
+  return IsDialogMessageW(root, &message) != FALSE;
+}
+
+}  // namespace
+
+void Win32WidgetSet::RunMessageLoop(TApplication& application) {
+  MSG message{};
+  while (!application.Terminated()) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;  // WM_QUIT, or no queue to read
+    if (IsFormNavigation(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Win32WidgetSet::QuitMessageLoop() {
+  PostQuitMessage(0);
+}
+
+}  // namespace vcl::win32

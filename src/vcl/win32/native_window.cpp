@@ -1,0 +1,227 @@
+#include "vcl/win32/native_window.h"
+
+#include <exception>
+#include <new>
+
+#include "vcl/forms.h"
+#include "vcl/win32/wide_text.h"
+
+namespace vcl::win32 {
+namespace {
+
+// The window property that leads from a window to its peer.
+constexpr wchar_t kPeerProperty[] = L"proclist.peer";
+constexpr UINT_PTR kSubclassId = 1;
+
+String CreateErrorText(const TControl& control) {
+  String text = u"Cannot create the window of ";
+  text.append(control.Name.begin(), control.Name.end());
+  return text;
+}
+
+// The report of an exception that is not a std::exception: the program
+// throws none, so this is the last line of defence of the window procedure.
+void ReportUnknownError(TApplication& application) noexcept {
+  try {
+    application.HandleException(Exception(u"Unknown error"));
+  } catch (const std::bad_alloc& error) {
+    // No memory left even for the message: report that instead.
+    application.HandleException(error);
+  }
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(TControl& control) : control_(&control) {}
+
+NativeWindow::~NativeWindow() {
+  // Cut the window off from this peer before destroying it: the messages of
+  // its destruction go to the default procedure, not to a peer whose
+  // derived part is already gone. Children's peers still get theirs.
+  if (HWND window = window_.get()) {
+    Detach();
+    DestroyWindow(window);
+  }
+}
+
+NativeWindow* NativeWindow::FromHandle(HWND window) {
+  if (window == nullptr) return nullptr;
+  return static_cast<NativeWindow*>(GetPropW(window, kPeerProperty));
+}
+
+void NativeWindow::Adopt(HWND window) {
+  window_.Reset(window);
+  SetPropW(window, kPeerProperty, this);
+}
+
+void NativeWindow::Detach() {
+  HWND window = window_.Forget();
+  if (window == nullptr) return;
+  RemovePropW(window, kPeerProperty);
+  if (subclassed_) {
+    RemoveWindowSubclass(window, SubclassProc, kSubclassId);
+  } else {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  }
+}
+
+void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, const wchar_t* text,
+                                      DWORD style, HWND parent, int id) {
+  const TControl& control = Control();
+  HWND window = CreateWindowExW(exStyle, className, text, style, control.Left(), control.Top(),
+                                control.Width(), control.Height(), parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) throw Exception(CreateErrorText(control));
+  Adopt(window);
+  subclassed_ = SetWindowSubclass(window, SubclassProc, kSubclassId,
+                                  reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+  if (!subclassed_) {
+    Detach();
+    DestroyWindow(window);
+    throw Exception(CreateErrorText(control));
+  }
+}
+
+void NativeWindow::CreateOwnWindow(DWORD exStyle, const wchar_t* className, const wchar_t* text,
+                                   DWORD style, int left, int top, int width, int height,
+                                   HWND parent, int id) {
+  // OwnClassProc adopts the window at WM_NCCREATE, so that the messages of
+  // its creation already reach this peer.
+  HWND window = CreateWindowExW(exStyle, className, text, style, left, top, width, height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                GetModuleHandleW(nullptr), this);
+  if (window == nullptr) throw Exception(CreateErrorText(Control()));
+}
+
+LRESULT CALLBACK NativeWindow::OwnClassProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) noexcept {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto* peer = static_cast<NativeWindow*>(create->lpCreateParams);
+    if (peer != nullptr) {
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
+      peer->Adopt(window);
+    }
+  }
+  auto* peer = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (peer == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  const LRESULT result = peer->GuardedWindowProc(message, wParam, lParam);
+  if (message == WM_NCDESTROY) peer->Detach();
+  return result;
+}
+
+LRESULT CALLBACK NativeWindow::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR /*id*/, DWORD_PTR data) noexcept {
+  auto* peer = reinterpret_cast<NativeWindow*>(data);
+  if (message == WM_NCDESTROY) {
+    // Windows destroys the window on its own (its parent went first).
+    peer->Detach();
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  return peer->GuardedWindowProc(message, wParam, lParam);
+}
+
+LRESULT NativeWindow::GuardedWindowProc(UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  try {
+    return WindowProc(message, wParam, lParam);
+  } catch (const std::exception& error) {
+    if (TApplication* application = Application()) application->HandleException(error);
+  } catch (...) {
+    if (TApplication* application = Application()) ReportUnknownError(*application);
+  }
+  return 0;
+}
+
+LRESULT NativeWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefaultProc(message, wParam, lParam);
+}
+
+LRESULT NativeWindow::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (subclassed_) return DefSubclassProc(Handle(), message, wParam, lParam);
+  return DefWindowProcW(Handle(), message, wParam, lParam);
+}
+
+TApplication* NativeWindow::Application() const {
+  TForm* form = dynamic_cast<TForm*>(control_);
+  if (form == nullptr) form = control_->ParentForm();
+  return form != nullptr ? form->Application() : nullptr;
+}
+
+void NativeWindow::Dispatch(const std::function<void()>& handler) {
+  if (TApplication* application = Application()) {
+    application->Dispatch(handler);
+  } else {
+    handler();
+  }
+}
+
+bool NativeWindow::HandleChildNotification(UINT message, WPARAM wParam, LPARAM lParam,
+                                           LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND: {
+      NativeWindow* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      if (child == nullptr) return false;
+      child->Command(HIWORD(wParam));
+      result = 0;
+      return true;
+    }
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      NativeWindow* child = header != nullptr ? FromHandle(header->hwndFrom) : nullptr;
+      return child != nullptr && child->Notify(*header, result);
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      NativeWindow* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      TControl& painted = child != nullptr ? child->Control() : Control();
+      const TColor background = EffectiveColor(painted);
+      auto* dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, ColorRef(painted.Font().Color));
+      SetBkColor(dc, ColorRef(background));
+      result = reinterpret_cast<LRESULT>(Brush(background));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+HBRUSH NativeWindow::Brush(TColor color) {
+  if (IsSystemColor(color)) return GetSysColorBrush(SystemColorIndex(color));
+  if (ownBrush_ == nullptr || ownBrushColor_ != color) {
+    ownBrush_.reset(CreateSolidBrush(ColorRef(color)));
+    ownBrushColor_ = color;
+  }
+  return ownBrush_.get();
+}
+
+LRESULT NativeWindow::EraseBackground(HDC dc) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  FillRect(dc, &client, Brush(EffectiveColor(Control())));
+  return 1;
+}
+
+void NativeWindow::ApplyChildBounds() {
+  const TControl& control = Control();
+  SetWindowPos(Handle(), nullptr, control.Left(), control.Top(), control.Width(), control.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void NativeWindow::SetFont(HFONT font) {
+  SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+COLORREF ColorRef(TColor color) {
+  if (IsSystemColor(color)) return GetSysColor(SystemColorIndex(color));
+  return color & 0x00FFFFFF;
+}
+
+TColor EffectiveColor(const TControl& control) {
+  const TControl* source = &control;
+  while (source->ParentColor && source->Parent() != nullptr) source = source->Parent();
+  return source->Color;
+}
+
+}  // namespace vcl::win32

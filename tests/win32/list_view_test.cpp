@@ -1,0 +1,211 @@
+// The process list as the control shows it: its columns, its rows served
+// from the model, a click that replaces them and a header click that
+// changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui_test_support.h"
+
+namespace win32_testing {
+namespace {
+
+using ListViewTest = FormTest;
+
+std::wstring Wide(const std::u16string& text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+// The row of this process, by its PID cell; -1 when absent.
+int OwnRow(const std::vector<std::vector<std::wstring>>& rows) {
+  const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row][1] == pid) return static_cast<int>(row);
+  }
+  return -1;
+}
+
+struct ColumnCase {
+  const wchar_t* caption;
+  int width;
+  int format;
+};
+
+TEST_F(ListViewTest, ColumnsReadBackFromTheControl) {
+  const ColumnCase expected[] = {
+      {L"イメージ名", 120, LVCFMT_LEFT},    {L"PID", 50, LVCFMT_RIGHT},
+      {L"メモリ使用量", 100, LVCFMT_RIGHT}, {L"スレッド", 60, LVCFMT_RIGHT},
+      {L"CPU時間", 70, LVCFMT_RIGHT},
+  };
+  auto* header = reinterpret_cast<HWND>(SendMessageW(ListWindow(), LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 5);
+  EXPECT_TRUE(IsWindowVisible(header) || !IsWindowVisible(ListWindow()));
+  for (int index = 0; index < 5; ++index) {
+    SCOPED_TRACE(index);
+    wchar_t caption[64] = {};
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.pszText = caption;
+    column.cchTextMax = 64;
+    ASSERT_TRUE(SendMessageW(ListWindow(), LVM_GETCOLUMNW, static_cast<WPARAM>(index),
+                             reinterpret_cast<LPARAM>(&column)));
+    EXPECT_STREQ(caption, expected[index].caption);
+    EXPECT_EQ(column.cx, expected[index].width);
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, expected[index].format);
+  }
+}
+
+TEST_F(ListViewTest, RowsAreTheModelsAndTheLabelCountsThem) {
+  ShowForm();
+  const int count = ListItemCount(ListWindow());
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(count, form_->ListView1->Items().Count());
+  EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), count);
+
+  const std::vector<std::vector<std::wstring>> rows = ListRows(ListWindow());
+  for (int row = 0; row < count; ++row) {
+    const vcl::TListItem& item = form_->ListView1->Items()[row];
+    for (int column = 0; column < 5; ++column) {
+      EXPECT_EQ(rows[row][column], Wide(item.ColumnText(column))) << row << "," << column;
+    }
+  }
+
+  const int own = OwnRow(rows);
+  ASSERT_GE(own, 0);
+  EXPECT_EQ(rows[own][0], L"proclist_win32_gui_tests.exe");
+  EXPECT_TRUE(rows[own][2].ends_with(L" KB"));
+  EXPECT_EQ(rows[own][4].size() >= 7 ? rows[own][4].substr(rows[own][4].size() - 6, 1) : L"", L":");
+}
+
+TEST_F(ListViewTest, ClickingTheButtonReplacesTheRows) {
+  ShowForm();
+  const std::vector<std::vector<std::wstring>> before = ListRows(ListWindow());
+  const int ownBefore = OwnRow(before);
+  ASSERT_GE(ownBefore, 0);
+
+  std::vector<std::vector<std::wstring>> during;
+  {
+    ParkedThread extra;
+    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+    PumpMessages();
+    during = ListRows(ListWindow());
+  }
+  EXPECT_TRUE(reports_.empty());
+  // A fresh snapshot, not rows added to the old ones: this process's row is
+  // there once, with the thread started since.
+  const int ownDuring = OwnRow(during);
+  ASSERT_GE(ownDuring, 0);
+  EXPECT_EQ(std::stoi(during[ownDuring][3]), std::stoi(before[ownBefore][3]) + 1);
+  EXPECT_EQ(static_cast<int>(during.size()), ListItemCount(ListWindow()));
+  EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), static_cast<int>(during.size()));
+  int ownRows = 0;
+  for (const auto& row : during) ownRows += row[1] == std::to_wstring(GetCurrentProcessId());
+  EXPECT_EQ(ownRows, 1);
+}
+
+TEST_F(ListViewTest, ARefreshSetsTheRowCountOnceAndRepaintsOnce) {
+  ShowForm();
+  ASSERT_GT(ListItemCount(ListWindow()), 1);
+  const HWND list = ListWindow();
+  int countsSet = 0;
+  int paints = 0;
+  {
+    SentMessageRecorder sent([&](const CWPSTRUCT& message) {
+      if (message.hwnd == list && message.message == LVM_SETITEMCOUNT) ++countsSet;
+    });
+    RetrievedMessageRecorder retrieved([&](const MSG& message) {
+      if (message.hwnd == list && message.message == WM_PAINT) ++paints;
+    });
+    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+    PumpMessages();
+  }
+  EXPECT_EQ(countsSet, 1);
+  EXPECT_EQ(paints, 1);
+}
+
+TEST_F(ListViewTest, TextsAreServedStraightFromTheModelsStrings) {
+  ShowForm();
+  const vcl::TListItems& items = form_->ListView1->Items();
+  ASSERT_GT(items.Count(), 0);
+  const auto request = [&](int item, int column) {
+    wchar_t buffer[4] = L"x";
+    NMLVDISPINFOW info{};
+    info.hdr.hwndFrom = ListWindow();
+    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(ListWindow()));
+    info.hdr.code = LVN_GETDISPINFOW;
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = item;
+    info.item.iSubItem = column;
+    info.item.pszText = buffer;
+    info.item.cchTextMax = 4;
+    SendMessageW(FormWindow(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    EXPECT_NE(info.item.pszText, buffer) << "copied into the control's buffer";
+    return info.item.pszText;
+  };
+  const int last = items.Count() - 1;
+  for (int column = 0; column < 5; ++column) {
+    EXPECT_EQ(request(0, column),
+              reinterpret_cast<const wchar_t*>(items[0].ColumnText(column).c_str()));
+    EXPECT_EQ(request(last, column),
+              reinterpret_cast<const wchar_t*>(items[last].ColumnText(column).c_str()));
+  }
+  // Rows the model does not have read as empty.
+  EXPECT_STREQ(request(items.Count(), 0), L"");
+  EXPECT_STREQ(request(-1, 0), L"");
+}
+
+// Typing in the list finds rows by the start of their names; the control
+// asks the owner (LVN_ODFINDITEMW) through LVM_FINDITEMW.
+TEST_F(ListViewTest, FindsRowsByTheStartOfTheirNames) {
+  ShowForm();
+  const std::vector<std::vector<std::wstring>> rows = ListRows(ListWindow());
+  const int own = OwnRow(rows);
+  ASSERT_GE(own, 0);
+  const auto find = [&](const wchar_t* text, UINT flags, int start) {
+    LVFINDINFOW info{};
+    info.flags = flags;
+    info.psz = text;
+    return static_cast<int>(SendMessageW(ListWindow(), LVM_FINDITEMW, static_cast<WPARAM>(start),
+                                         reinterpret_cast<LPARAM>(&info)));
+  };
+  // The whole name, any case; a prefix; from past the row, wrapping round.
+  EXPECT_EQ(find(L"PROCLIST_WIN32_GUI_TESTS.EXE", LVFI_STRING, -1), own);
+  EXPECT_EQ(find(L"proclist_win32_gui", LVFI_STRING | LVFI_PARTIAL, -1), own);
+  EXPECT_EQ(find(L"proclist_win32_gui", LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP, own), own);
+  EXPECT_EQ(find(L"proclist_win32_gui", LVFI_STRING, -1), -1);
+  EXPECT_EQ(find(L"proclist-absent", LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP, -1), -1);
+}
+
+TEST_F(ListViewTest, ClickingAColumnHeaderDoesNotReorder) {
+  ShowForm();
+  const std::vector<std::vector<std::wstring>> before = ListRows(ListWindow());
+  ASSERT_GT(before.size(), 1u);
+  auto* header = reinterpret_cast<HWND>(SendMessageW(ListWindow(), LVM_GETHEADER, 0, 0));
+  const HWND form = FormWindow();
+  std::vector<int> clickedColumns;
+  {
+    SentMessageRecorder recorder([&](const CWPSTRUCT& sent) {
+      if (sent.hwnd != form || sent.message != WM_NOTIFY) return;
+      const auto* notify = reinterpret_cast<const NMLISTVIEW*>(sent.lParam);
+      if (notify->hdr.code == LVN_COLUMNCLICK) clickedColumns.push_back(notify->iSubItem);
+    });
+    for (int column : {0, 1, 2}) {
+      RECT item{};
+      SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column),
+                   reinterpret_cast<LPARAM>(&item));
+      const LPARAM point = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+      SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      SendMessageW(header, WM_LBUTTONUP, 0, point);
+      PumpMessages();
+    }
+  }
+  // The clicks reached the form as the list's column clicks ...
+  EXPECT_EQ(clickedColumns, (std::vector<int>{0, 1, 2}));
+  // ... and nothing moved.
+  EXPECT_EQ(ListRows(ListWindow()), before);
+}
+
+}  // namespace
+}  // namespace win32_testing
