@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "native_query.h"
 #include "process_records.h"
+#include "process_rows.h"
 #include "row_texts.h"
 
 TForm1* Form1 = nullptr;
@@ -87,24 +89,11 @@ void TForm1::RefreshProcessList() {
   items.Clear();
 
   const Snapshot snapshot = TakeSnapshot();
-  const std::u16string& separator = vcl::FormatSettings().ThousandSeparator;
-  std::u16string cell;
-  for (const proclist::ProcessRecord& record :
-       proclist::ProcessRecords(std::span(snapshot.buffer.get(), snapshot.length))) {
-    vcl::TListItem& item = items.Add();
-    record.CopyName(cell);
-    proclist::FormatNameCell(cell, item.Caption);
-    proclist::FormatPidCell(record.processId, cell);
-    item.SubItems.Add(cell);
-    proclist::FormatMemoryCell(record.workingSetSize, separator, cell);
-    item.SubItems.Add(cell);
-    proclist::FormatThreadsCell(record.threadCount, cell);
-    item.SubItems.Add(cell);
-    proclist::FormatCpuTimeCell(record.userTime, record.kernelTime, cell);
-    item.SubItems.Add(cell);
-  }
+  proclist::AddProcessRows(
+      proclist::ProcessRecords(std::span(snapshot.buffer.get(), snapshot.length)),
+      vcl::FormatSettings().ThousandSeparator, items);
   bracket.Close();
 
-  proclist::FormatProcessCount(items.Count(), cell);
-  Label1->SetCaption(cell);
+  std::array<char16_t, proclist::kProcessCountTextCapacity> countText;
+  Label1->SetCaption(proclist::FormatProcessCount(items.Count(), countText));
 }

@@ -1,5 +1,6 @@
 #include "row_texts.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -180,12 +181,19 @@ void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16s
   if (hours < 0) *--p = u'-';
 }
 
-void FormatProcessCount(int rowCount, std::u16string& out) {
+std::u16string_view FormatProcessCount(int rowCount,
+                                       std::span<char16_t, kProcessCountTextCapacity> buffer) {
   const auto magnitude = static_cast<std::uint32_t>(Magnitude(rowCount));
   const std::size_t length = kProcessCountPrefix.size() + (rowCount < 0) + DigitCount(magnitude);
-  char16_t* p = WriteDigitsBackwards(magnitude, Resize(out, length));
+  char16_t* p = WriteDigitsBackwards(magnitude, buffer.data() + length);
   if (rowCount < 0) *--p = u'-';
-  kProcessCountPrefix.copy(out.data(), kProcessCountPrefix.size());
+  kProcessCountPrefix.copy(buffer.data(), kProcessCountPrefix.size());
+  return {buffer.data(), length};
+}
+
+void FormatProcessCount(int rowCount, std::u16string& out) {
+  std::array<char16_t, kProcessCountTextCapacity> buffer;
+  out.assign(FormatProcessCount(rowCount, buffer));
 }
 
 std::u16string NameCell(std::u16string_view name) {

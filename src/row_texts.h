@@ -6,7 +6,9 @@
 // same rows allocates nothing once the strings have grown to fit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,13 @@ void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16s
 
 // The count label: kProcessCountPrefix followed by the count in signed decimal.
 void FormatProcessCount(int rowCount, std::u16string& out);
+
+// The same text in a caller's buffer, returned as a view of it: for a caller
+// that hands the text on (to the label, which keeps its own copy) and should
+// allocate nothing for it. The prefix and any int fit.
+inline constexpr std::size_t kProcessCountTextCapacity = kProcessCountPrefix.size() + 11;
+std::u16string_view FormatProcessCount(int rowCount,
+                                       std::span<char16_t, kProcessCountTextCapacity> buffer);
 
 // Value-returning forms, for callers that do not keep the strings.
 std::u16string NameCell(std::u16string_view name);

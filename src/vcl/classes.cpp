@@ -32,4 +32,10 @@ void TStrings::Add(std::u16string_view text) {
   ++count_;
 }
 
+String& TStrings::AddForOverwrite() {
+  if (count_ < strings_.size()) return strings_[count_++];
+  ++count_;
+  return strings_.emplace_back();
+}
+
 }  // namespace vcl

@@ -57,6 +57,11 @@ class TComponent {
 class TStrings {
  public:
   void Add(std::u16string_view text);
+  // Appends a string for the caller to overwrite whole, and returns it. Its
+  // content is unspecified (a reused string keeps its old text and storage,
+  // so a formatter that sets the length itself allocates nothing). The
+  // reference stays valid until the next Add.
+  String& AddForOverwrite();
   void Clear() { count_ = 0; }
   int Count() const { return static_cast<int>(count_); }
   const String& operator[](int index) const { return strings_[static_cast<std::size_t>(index)]; }

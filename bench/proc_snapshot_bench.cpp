@@ -1,0 +1,162 @@
+// The Linux snapshot: the stand-in query's size query plus fill call, as
+// the refresh makes them, against the floor (a minimal scan that opens /proc
+// once and reads each /proc/PID/stat once) and against `ps -e -o
+// comm,pid,rss,nlwp,time`, side by side.
+//
+//   bench_proc [--extra=N] [Google Benchmark flags]
+//
+// With --extra, N sleeping processes are started first (capped to what the
+// machine allows) and ended before the program exits.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/sleeping_processes.h"
+#include "native_query.h"
+
+extern char** environ;
+
+namespace {
+
+// Each sleeping process ends by itself after this long, whatever happens to
+// the bench.
+constexpr unsigned kSleeperLifetimeSeconds = 600;
+
+// The refresh's snapshot: the size query, one buffer of that length, the
+// fill call.
+void BM_Snapshot_StandIn(benchmark::State& state) {
+  std::uint32_t records = 0;
+  for (auto _ : state) {
+    std::uint32_t length = 0;
+    proclist::NtQuerySystemInformation(proclist::kSystemProcessInformation, nullptr, 0, &length);
+    auto buffer = std::make_unique_for_overwrite<std::byte[]>(length);
+    const proclist::NtStatus status = proclist::NtQuerySystemInformation(
+        proclist::kSystemProcessInformation, buffer.get(), length, nullptr);
+    if (status != proclist::kStatusSuccess) {
+      state.SkipWithError("the stand-in query failed");
+      break;
+    }
+    benchmark::DoNotOptimize(buffer.get());
+    records = length;
+  }
+  state.counters["snapshot_bytes"] = records;
+}
+
+// The least any /proc reader must do for these columns: list /proc, and
+// open, read and close each process's stat.
+std::size_t FloorScan() {
+  const int root = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0) return 0;
+  alignas(8) static std::array<char, 32 * 1024> entries;
+  std::array<char, 4096> stat;
+  std::size_t processes = 0;
+  while (true) {
+    const ssize_t got = ::getdents64(root, entries.data(), entries.size());
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      unsigned short entryLength;
+      std::memcpy(&entryLength, entries.data() + at + offsetof(dirent64, d_reclen),
+                  sizeof entryLength);
+      const char* name = entries.data() + at + offsetof(dirent64, d_name);
+      at += entryLength;
+      if (name[0] < '1' || name[0] > '9') continue;
+      char path[32];
+      const std::size_t nameLength = std::strlen(name);
+      std::memcpy(path, name, nameLength);
+      std::memcpy(path + nameLength, "/stat", sizeof "/stat");
+      const int file = ::openat(root, path, O_RDONLY | O_CLOEXEC);
+      if (file < 0) continue;
+      if (::read(file, stat.data(), stat.size()) > 0) ++processes;
+      ::close(file);
+    }
+  }
+  ::close(root);
+  return processes;
+}
+
+void BM_Snapshot_Floor(benchmark::State& state) {
+  std::size_t processes = 0;
+  for (auto _ : state) {
+    processes = FloorScan();
+    benchmark::DoNotOptimize(processes);
+  }
+  state.counters["processes"] = static_cast<double>(processes);
+}
+
+// ps as a user would run it, its output thrown away.
+void BM_Snapshot_Ps(benchmark::State& state) {
+  char ps[] = "ps";
+  char e[] = "-e";
+  char o[] = "-o";
+  char columns[] = "comm,pid,rss,nlwp,time";
+  char* argv[] = {ps, e, o, columns, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t child = 0;
+    if (posix_spawnp(&child, "ps", &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("ps could not be started");
+      break;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("ps failed");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+BENCHMARK(BM_Snapshot_StandIn)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot_Floor)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot_Ps)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+std::optional<std::size_t> ExtraArgument(int& argc, char** argv) {
+  constexpr std::string_view kFlag = "--extra=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!argument.starts_with(kFlag)) continue;
+    std::size_t extra = 0;
+    const std::string_view number = argument.substr(kFlag.size());
+    std::from_chars(number.data(), number.data() + number.size(), extra);
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    return extra;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t requested = ExtraArgument(argc, argv).value_or(0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  proclist::bench::SleepingProcesses sleepers(requested, kSleeperLifetimeSeconds);
+  if (!sleepers.CapReason().empty()) {
+    std::fprintf(stderr, "bench_proc: started %zu of %zu extra processes (capped by %s)\n",
+                 sleepers.Count(), requested, sleepers.CapReason().c_str());
+  }
+  benchmark::AddCustomContext("extra_processes", std::to_string(sleepers.Count()));
+  benchmark::AddCustomContext("processes", std::to_string(proclist::bench::CountProcesses()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,159 @@
+// A whole refresh through the real Qt view (offscreen platform) against the
+// same refresh with no view attached, over the same synthetic snapshot
+// served by a fake query behind the real binding. The view is a view of
+// the rows: it should cost what is visible, not what is listed.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTreeView>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "Unit1.h"
+#include "common/headless_form.h"
+#include "common/synthetic_query.h"
+#include "vcl/forms.h"
+#include "vcl/qt/qt_widget_set.h"
+#include "vcl/qt/widget_peer.h"
+
+namespace {
+
+class PaintCounter final : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The program's window, shown on the offscreen platform.
+class QtForm {
+ public:
+  QtForm() {
+    application_.Initialize();
+    application_.CreateForm(form_);
+    form_->Show();
+    view_ = qobject_cast<QTreeView*>(vcl::qt::WidgetOf(*form_->ListView1));
+    if (view_ == nullptr) {
+      std::fprintf(stderr, "the list view has no QTreeView\n");
+      std::exit(1);
+    }
+    view_->viewport()->installEventFilter(&paintCounter_);
+    // The first paint comes once the offscreen window is exposed.
+    if (!SettleUntilPainted(0)) {
+      std::fprintf(stderr, "the list was never painted\n");
+      std::exit(1);
+    }
+  }
+
+  // What the refresh button does, then what the event loop does next: the
+  // view's layout and its repaint.
+  void Refresh() {
+    const int paintsBefore = paintCounter_.paints;
+    form_->Button1Click(form_->Button1);
+    if (!SettleUntilPainted(paintsBefore)) {
+      std::fprintf(stderr, "the refresh did not repaint the list\n");
+      std::exit(1);
+    }
+  }
+  int RowCount() const { return view_->model()->rowCount(); }
+
+ private:
+  // Runs the event loop until the list has been painted since `paints`;
+  // false if that has not happened within a second.
+  bool SettleUntilPainted(int paints) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } while (paintCounter_.paints == paints && timer.elapsed() < 1000);
+    return paintCounter_.paints != paints;
+  }
+
+  vcl::qt::QtWidgetSet widgetSet_;
+  vcl::TApplication application_{widgetSet_};
+  TForm1* form_ = nullptr;
+  QTreeView* view_ = nullptr;
+  PaintCounter paintCounter_;
+};
+
+proclist::bench::SyntheticSnapshot& SnapshotOf(std::int64_t count) {
+  static std::map<std::int64_t, std::unique_ptr<proclist::bench::SyntheticSnapshot>> snapshots;
+  auto& snapshot = snapshots[count];
+  if (!snapshot) {
+    snapshot =
+        std::make_unique<proclist::bench::SyntheticSnapshot>(static_cast<std::size_t>(count));
+  }
+  return *snapshot;
+}
+
+// One window of each kind for the whole run, as the program has one: each
+// refresh reuses the rows of the one before. Ended in main(), while Qt is
+// still whole; Qt does not survive widgets destroyed at exit.
+std::unique_ptr<QtForm> qtForm;
+std::unique_ptr<proclist::bench::HeadlessForm> headlessForm;
+
+template <class Form>
+Form& FormOf();
+template <>
+QtForm& FormOf<QtForm>() {
+  if (!qtForm) qtForm = std::make_unique<QtForm>();
+  return *qtForm;
+}
+template <>
+proclist::bench::HeadlessForm& FormOf<proclist::bench::HeadlessForm>() {
+  if (!headlessForm) headlessForm = std::make_unique<proclist::bench::HeadlessForm>();
+  return *headlessForm;
+}
+
+template <class Form>
+void BM_Refresh(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  proclist::bench::ServeSyntheticSnapshot(SnapshotOf(count));
+  Form& form = FormOf<Form>();
+  for (auto _ : state) form.Refresh();
+  if (form.RowCount() != count) {
+    std::fprintf(stderr, "%d rows instead of %lld\n", form.RowCount(),
+                 static_cast<long long>(count));
+    std::exit(1);
+  }
+  state.counters["records"] = static_cast<double>(count);
+}
+
+void BM_Refresh_QtView(benchmark::State& state) {
+  BM_Refresh<QtForm>(state);
+}
+void BM_Refresh_NoView(benchmark::State& state) {
+  BM_Refresh<proclist::bench::HeadlessForm>(state);
+}
+
+BENCHMARK(BM_Refresh_QtView)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh_NoView)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  qtForm.reset();
+  headlessForm.reset();
+  return 0;
+}

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Prints the benchmarks' table from the JSON files that scripts/bench wrote.
+
+Every figure is a ratio of two medians measured side by side in one run
+(interleaved repetitions), or a count that must hold exactly.
+
+    bench/report.py RESULTS_DIR
+"""
+import json
+import pathlib
+import sys
+
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+def load(directory, name):
+    path = directory / f"{name}.json"
+    if not path.exists():
+        return None
+    with path.open() as file:
+        return json.load(file)
+
+
+def medians(data):
+    """run name -> the median aggregate's entry (the entry itself when there
+    are no repetitions)."""
+    result = {}
+    for entry in data["benchmarks"]:
+        if entry.get("aggregate_name") == "median" or entry.get("run_type") == "iteration":
+            result.setdefault(entry["run_name"], entry)
+            if entry.get("aggregate_name") == "median":
+                result[entry["run_name"]] = entry
+    return result
+
+
+def ms(entry):
+    return entry["real_time"] * TO_MS[entry["time_unit"]]
+
+
+def ns(entry):
+    return ms(entry) * 1e6
+
+
+rows = []  # (case, figure, measured, ratio, goal, met or None)
+
+
+def add(case, figure, measured, ratio, goal, met):
+    rows.append((case, figure, measured, ratio, goal, met))
+
+
+def row_texts(directory):
+    data = load(directory, "row_texts")
+    if data is None:
+        return
+    m = medians(data)
+    program = ns(m["BM_RowTexts_Program/real_time"])
+    reference = ns(m["BM_RowTexts_Reference/real_time"])
+    add("1 row texts", "five cells of one record", f"{program:.1f} ns/record", "",
+        "<= 80 ns", program <= 80)
+    add("1 row texts", "snprintf + UTF-16 reference / program",
+        f"{reference:.0f} vs {program:.1f} ns", f"{reference / program:.1f}x", ">= 5x",
+        reference / program >= 5)
+
+
+def fill(directory):
+    data = load(directory, "fill")
+    if data is None:
+        return
+    m = medians(data)
+
+    def per_record(name, count):
+        return ns(m[name]) / count
+
+    for layout in (32, 64):
+        small = per_record(f"BM_Fill/records:1000/layout:{layout}/real_time", 1000)
+        middle = per_record(f"BM_Fill/records:10000/layout:{layout}/real_time", 10000)
+        large = per_record(f"BM_Fill/records:100000/layout:{layout}/real_time", 100000)
+        add("2 walk+texts+rows", f"{layout}-bit layout, per record 100k / 1k",
+            f"{small:.0f} / {middle:.0f} / {large:.0f} ns (1k/10k/100k)",
+            f"{large / small:.2f}x", "flat: <= 1.5x", large / small <= 1.5)
+    small = per_record("BM_RefreshNoView/records:1000/real_time", 1000)
+    middle = per_record("BM_RefreshNoView/records:10000/real_time", 10000)
+    large = per_record("BM_RefreshNoView/records:100000/real_time", 100000)
+    add("2 walk+texts+rows", "whole refresh, no view, per record 100k / 1k",
+        f"{small:.0f} / {middle:.0f} / {large:.0f} ns (1k/10k/100k)", f"{large / small:.2f}x",
+        "flat: <= 1.5x", large / small <= 1.5)
+
+
+def proc(directory):
+    for path in sorted(directory.glob("proc_*.json"), key=lambda p: int(p.stem.split("_")[1])):
+        data = load(directory, path.stem)
+        m = medians(data)
+        context = data["context"]
+        processes = context.get("processes", "?")
+        extra = int(context.get("extra_processes", "0"))
+        label = f"{processes} processes" + (f" ({extra} extra)" if extra else " (own)")
+        stand_in = ms(m["BM_Snapshot_StandIn/real_time"])
+        floor = ms(m["BM_Snapshot_Floor/real_time"])
+        ps = ms(m["BM_Snapshot_Ps/real_time"])
+        add("3 Linux snapshot", f"stand-in / floor scan, {label}",
+            f"{stand_in:.2f} vs {floor:.2f} ms", f"{stand_in / floor:.2f}x", "<= 1.3x",
+            stand_in / floor <= 1.3)
+        add("3 Linux snapshot", f"ps / stand-in, {label}", f"{ps:.1f} vs {stand_in:.2f} ms",
+            f"{ps / stand_in:.1f}x", ">= 3.5x", ps / stand_in >= 3.5)
+
+
+def views(directory):
+    for name, label in (("qt_view", "Qt view (offscreen)"), ("win32_view", "Win32 view (Wine)")):
+        data = load(directory, name)
+        if data is None:
+            continue
+        m = medians(data)
+        for count in (10000, 100000):
+            view_key = next((k for k in m if k.startswith("BM_Refresh_") and
+                             not k.startswith("BM_Refresh_NoView") and
+                             f"records:{count}/" in k), None)
+            base_key = f"BM_Refresh_NoView/records:{count}/real_time"
+            if view_key is None or base_key not in m:
+                continue
+            view, base = ms(m[view_key]), ms(m[base_key])
+            goal, met = ("<= 1.2x", view / base <= 1.2) if count == 100000 else ("(info)", None)
+            add("4 refresh + view", f"{label} / no view, {count // 1000}k records",
+                f"{view:.1f} vs {base:.1f} ms (view +{view - base:.1f} ms)",
+                f"{view / base:.2f}x", goal, met)
+
+
+def memory(directory):
+    data = load(directory, "memory")
+    if data is None:
+        return
+    m = medians(data)
+    synthetic = next(v for k, v in m.items() if k.startswith("BM_Memory_SyntheticSteady"))
+    real = next(v for k, v in m.items() if k.startswith("BM_Memory_RealTable"))
+    steady = synthetic["allocations_max"]
+    add("5 memory", "allocations per refresh, 10k fixed rows (max of 1000)",
+        f"{steady:.0f} (first refresh {synthetic['first_refresh_allocations']:.0f})", "",
+        "= 1 (the snapshot)", steady == 1)
+    before, after = synthetic["resident_before_kb"], synthetic["resident_after_kb"]
+    growth = synthetic["live_heap_growth_bytes"]
+    add("5 memory", f"fixed rows: live heap and resident memory over "
+        f"{synthetic['iterations']} refreshes",
+        f"heap {growth:+.0f} B; resident {after:.0f} vs {before:.0f} KB", f"{after / before:.3f}x",
+        "no growth", growth <= 0 and after <= before)
+    refreshes = real["iterations"]
+    add("5 memory", f"refresh's allocations, real table ({real['rows']:.0f} rows, "
+        f"{refreshes} refreshes)",
+        f"median {real['refresh_allocations_median']:.0f}, max "
+        f"{real['refresh_allocations_max']:.0f}, exactly 1 in "
+        f"{real['refreshes_with_one_allocation']:.0f}", "",
+        "median = 1 (+ rows that grew)", real["refresh_allocations_median"] == 1)
+    add("5 memory", "the stand-in's own allocations per call pair, real table",
+        f"median {real['query_allocations_median']:.0f}, max "
+        f"{real['query_allocations_max']:.0f}", "", "median = 0",
+        real["query_allocations_median"] == 0)
+    # Rows beyond the most the list has held before keep their storage for
+    # later refreshes: growth then is the rows' own, not a leak.
+    new_rows = real["rows_most"] > real["rows_before"]
+    rows = (f"rows {real['rows_before']:.0f} at start, {real['rows_fewest']:.0f}-"
+            f"{real['rows_most']:.0f} during")
+    for key, label in (("live_heap", "live heap"), ("resident", "resident memory")):
+        before, after = real[f"{key}_before_kb"], real[f"{key}_after_kb"]
+        add("5 memory", f"{label} after / before {refreshes} refreshes",
+            f"{after:.0f} vs {before:.0f} KB ({after - before:+.0f} KB; {rows})",
+            f"{after / before:.3f}x", "no growth but new rows'",
+            after <= before or new_rows)
+
+
+def main():
+    directory = pathlib.Path(sys.argv[1])
+    for part in (row_texts, fill, proc, views, memory):
+        part(directory)
+    headers = ("case", "figure", "measured (medians)", "ratio", "goal", "")
+    cells = [headers] + [
+        (c, f, meas, r, g, "" if met is None else ("met" if met else "MISSED"))
+        for c, f, meas, r, g, met in rows
+    ]
+    widths = [max(len(row[i]) for row in cells) for i in range(len(headers))]
+    line = "|" + "|".join("-" * (w + 2) for w in widths) + "|"
+    for index, row in enumerate(cells):
+        print("| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |")
+        if index == 0:
+            print(line)
+    missed = sum(1 for *_, met in rows if met is False)
+    print(f"\n{len(rows)} figures, {missed} goals missed")
+
+
+if __name__ == "__main__":
+    main()

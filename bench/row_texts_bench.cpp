@@ -1,0 +1,116 @@
+// Row texts: the five cells of one record, by the program's formatters and
+// by the snprintf reference, over the same spread of values. Both must form
+// the same texts; the program's must be the faster by far.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/realistic_values.h"
+#include "row_texts.h"
+#include "row_texts_reference.h"
+#include "utf.h"
+
+namespace {
+
+using proclist::bench::ReferenceRow;
+
+struct Values {
+  std::u16string name;
+  std::uint32_t processId;
+  std::uint64_t workingSetSize;
+  std::uint32_t threadCount;
+  std::int64_t userTime;
+  std::int64_t kernelTime;
+};
+
+// A power of two, so the next record is one mask away; large enough that
+// the branch predictor cannot learn the sequence.
+constexpr std::size_t kValueCount = 4096;
+
+const std::vector<Values>& AllValues() {
+  static const std::vector<Values> values = [] {
+    std::vector<Values> result;
+    for (const auto& record : proclist::bench::RealisticRecords(kValueCount)) {
+      result.push_back({record.name, static_cast<std::uint32_t>(record.processId),
+                        record.workingSetSize, record.threadCount, record.userTime,
+                        record.kernelTime});
+    }
+    return result;
+  }();
+  return values;
+}
+
+void FormProgramRow(const Values& v, std::u16string_view separator, ReferenceRow& row) {
+  proclist::FormatNameCell(v.name, row.name);
+  proclist::FormatPidCell(v.processId, row.pid);
+  proclist::FormatMemoryCell(v.workingSetSize, separator, row.memory);
+  proclist::FormatThreadsCell(v.threadCount, row.threads);
+  proclist::FormatCpuTimeCell(v.userTime, v.kernelTime, row.cpuTime);
+}
+
+void FormReference(const Values& v, std::string_view separator, ReferenceRow& row) {
+  proclist::bench::FormReferenceRow(v.name, v.processId, v.workingSetSize, v.threadCount,
+                                    v.userTime, v.kernelTime, separator, row);
+}
+
+// A figure for texts that differ from the reference's would mean nothing.
+void CheckSameTexts(std::u16string_view separator) {
+  const std::string separatorUtf8 = proclist::Utf16ToUtf8(separator);
+  ReferenceRow program, reference;
+  for (const Values& v : AllValues()) {
+    FormProgramRow(v, separator, program);
+    FormReference(v, separatorUtf8, reference);
+    if (program.name != reference.name || program.pid != reference.pid ||
+        program.memory != reference.memory || program.threads != reference.threads ||
+        program.cpuTime != reference.cpuTime) {
+      std::fprintf(stderr, "row texts differ from the reference for PID %u: '%s' vs '%s'\n",
+                   v.processId,
+                   proclist::Utf16ToUtf8(program.memory + u" " + program.cpuTime).c_str(),
+                   proclist::Utf16ToUtf8(reference.memory + u" " + reference.cpuTime).c_str());
+      std::exit(1);
+    }
+  }
+}
+
+void BM_RowTexts_Program(benchmark::State& state) {
+  const std::vector<Values>& values = AllValues();
+  ReferenceRow row;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    FormProgramRow(values[next], u",", row);
+    benchmark::DoNotOptimize(row);
+    next = (next + 1) & (kValueCount - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RowTexts_Reference(benchmark::State& state) {
+  const std::vector<Values>& values = AllValues();
+  ReferenceRow row;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    FormReference(values[next], ",", row);
+    benchmark::DoNotOptimize(row);
+    next = (next + 1) & (kValueCount - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_RowTexts_Program)->UseRealTime();
+BENCHMARK(BM_RowTexts_Reference)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CheckSameTexts(u",");
+  CheckSameTexts(u"\u202F");  // a narrow no-break space, three bytes in UTF-8
+  CheckSameTexts(u"");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
