@@ -62,14 +62,7 @@ bool TListView::ReadProperty(std::string_view path, const FormValue& value) {
                                              {"vsReport", TViewStyle::vsReport}});
     return true;
   }
-  if (path == "BevelInner") {
-    BevelInner = FormBevelCut(value);
-    return true;
-  }
-  if (path == "BevelOuter") {
-    BevelOuter = FormBevelCut(value);
-    return true;
-  }
+  if (ReadBevels(path, value, BevelInner, BevelOuter)) return true;
   if (path == "Columns") {
     if (value.kind != FormValue::Kind::Record) {
       throw EReadError(u"Columns takes items: Columns += { ... }");

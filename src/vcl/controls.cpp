@@ -29,6 +29,18 @@ TAlignment FormAlignment(const FormValue& value) {
                                       {"taCenter", TAlignment::taCenter}});
 }
 
+bool ReadBevels(std::string_view path, const FormValue& value, TBevelCut& inner, TBevelCut& outer) {
+  if (path == "BevelInner") {
+    inner = FormBevelCut(value);
+    return true;
+  }
+  if (path == "BevelOuter") {
+    outer = FormBevelCut(value);
+    return true;
+  }
+  return false;
+}
+
 TColor FormColor(const FormValue& value) {
   if (value.kind == FormValue::Kind::Integer) {
     if (value.integer < 0 || value.integer > 0xFFFFFF) throw EReadError(u"colour out of range");
@@ -74,6 +86,13 @@ const TFont& TControl::Font() {
 void TControl::SetPeer(std::unique_ptr<TControlPeer> peer) {
   peer_ = std::move(peer);
   if (peer_) PeerAttached();
+}
+
+bool TControl::ChangeCaption(String& caption, std::u16string_view text) {
+  if (text == caption) return false;
+  caption.assign(text);
+  if (peer_) peer_->CaptionChanged();
+  return true;
 }
 
 bool TControl::ReadProperty(std::string_view path, const FormValue& value) {

@@ -122,6 +122,8 @@ class TControl : public TComponent {
  protected:
   // Called once a peer is attached, so the control can ask it for sizes.
   virtual void PeerAttached() {}
+  // Sets a caption field and tells the peer; false when it was unchanged.
+  bool ChangeCaption(String& caption, std::u16string_view text);
 
  private:
   int left_ = 0;

@@ -60,9 +60,7 @@ TForm::~TForm() {
 }
 
 void TForm::SetCaption(std::u16string_view caption) {
-  if (caption == caption_) return;
-  caption_.assign(caption);
-  if (Peer() != nullptr) Peer()->CaptionChanged();
+  ChangeCaption(caption_, caption);
 }
 
 void TForm::SetClientSize(int width, int height) {

@@ -24,4 +24,8 @@ TBevelCut FormBevelCut(const FormValue& value);
 TAlignment FormAlignment(const FormValue& value);
 TColor FormColor(const FormValue& value);
 
+// Reads BevelInner or BevelOuter into the matching field; false for any
+// other property.
+bool ReadBevels(std::string_view path, const FormValue& value, TBevelCut& inner, TBevelCut& outer);
+
 }  // namespace vcl

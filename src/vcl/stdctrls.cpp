@@ -5,10 +5,7 @@
 namespace vcl {
 
 void TLabel::SetCaption(std::u16string_view caption) {
-  if (caption == caption_) return;
-  caption_.assign(caption);
-  if (Peer() != nullptr) Peer()->CaptionChanged();
-  AdjustSize();
+  if (ChangeCaption(caption_, caption)) AdjustSize();
 }
 
 void TLabel::AdjustSize() {
@@ -30,9 +27,7 @@ bool TLabel::ReadProperty(std::string_view path, const FormValue& value) {
 }
 
 void TButton::SetCaption(std::u16string_view caption) {
-  if (caption == caption_) return;
-  caption_.assign(caption);
-  if (Peer() != nullptr) Peer()->CaptionChanged();
+  ChangeCaption(caption_, caption);
 }
 
 void TButton::Click() {
@@ -48,9 +43,7 @@ bool TButton::ReadProperty(std::string_view path, const FormValue& value) {
 }
 
 void TPanel::SetCaption(std::u16string_view caption) {
-  if (caption == caption_) return;
-  caption_.assign(caption);
-  if (Peer() != nullptr) Peer()->CaptionChanged();
+  ChangeCaption(caption_, caption);
 }
 
 bool TPanel::ReadProperty(std::string_view path, const FormValue& value) {
@@ -58,14 +51,7 @@ bool TPanel::ReadProperty(std::string_view path, const FormValue& value) {
     caption_ = FormString(value);
     return true;
   }
-  if (path == "BevelInner") {
-    BevelInner = FormBevelCut(value);
-    return true;
-  }
-  if (path == "BevelOuter") {
-    BevelOuter = FormBevelCut(value);
-    return true;
-  }
+  if (ReadBevels(path, value, BevelInner, BevelOuter)) return true;
   return TWinControl::ReadProperty(path, value);
 }
 
