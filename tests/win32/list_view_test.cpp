@@ -125,6 +125,29 @@ TEST_F(ListViewTest, ARefreshSetsTheRowCountOnceAndRepaintsOnce) {
   EXPECT_EQ(paints, 1);
 }
 
+TEST_F(ListViewTest, ARefreshLeavesNothingSelectedOrFocused) {
+  ShowForm();
+  const int count = ListItemCount(ListWindow());
+  ASSERT_GT(count, 1);
+  const int chosen = count - 1;
+  LVITEMW state{};
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(ListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(chosen),
+               reinterpret_cast<LPARAM>(&state));
+  ASSERT_EQ(SendMessageW(ListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  ASSERT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+            chosen);
+
+  SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+  PumpMessages();
+  ASSERT_GT(ListItemCount(ListWindow()), 1);
+  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            -1);
+  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+}
+
 TEST_F(ListViewTest, TextsAreServedStraightFromTheModelsStrings) {
   ShowForm();
   const vcl::TListItems& items = form_->ListView1->Items();

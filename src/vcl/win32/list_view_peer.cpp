@@ -81,14 +81,35 @@ void ListViewPeer::InsertColumns() {
 void ListViewPeer::ItemsChanged() {
   // New rows, not the old ones changed: like a list that was emptied and
   // filled again, nothing stays selected and the view starts at the top.
-  LVITEMW state{};
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-               reinterpret_cast<LPARAM>(&state));
+  ClearSelectionAndFocus();
   const int count = listView_.Items().Count();
   // The control invalidates itself once; it repaints on the next WM_PAINT.
   SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
   if (count > 0) SendMessageW(Handle(), LVM_ENSUREVISIBLE, 0, FALSE);
+}
+
+void ListViewPeer::ClearSelectionAndFocus() {
+  // A state change for item -1 is applied item by item, with notifications
+  // for each (so under Wine), which costs as much as the rows listed; only
+  // the items that hold a state are changed instead.
+  const auto clear = [this](int item, UINT mask) {
+    LVITEMW state{};
+    state.stateMask = mask;
+    SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                 reinterpret_cast<LPARAM>(&state));
+  };
+  if (SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
+    if (listView_.MultiSelect) {
+      clear(-1, LVIS_SELECTED);
+    } else {
+      const auto selected = static_cast<int>(
+          SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+      if (selected >= 0) clear(selected, LVIS_SELECTED);
+    }
+  }
+  const auto focused = static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (focused >= 0) clear(focused, LVIS_FOCUSED);
 }
 
 void ListViewPeer::ServeText(LVITEMW& item) const {

@@ -24,6 +24,7 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
 
  private:
   void InsertColumns();
+  void ClearSelectionAndFocus();
   void ServeText(LVITEMW& item) const;
   int FindItem(const LVFINDINFOW& find, int start) const;
 

@@ -41,7 +41,8 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
                                                   std::uint32_t bufferLength,
                                                   std::uint32_t* returnLength) {
   FakeNativeQuery& self = Instance();
-  if (informationClass != proclist::kSystemProcessInformation) return proclist::kStatusInvalidInfoClass;
+  if (informationClass != proclist::kSystemProcessInformation)
+    return proclist::kStatusInvalidInfoClass;
   const auto length = static_cast<std::uint32_t>(self.rawSnapshot ? self.rawSnapshot->size()
                                                                   : self.snapshot.Length());
   if (buffer == nullptr && bufferLength == 0) {
@@ -82,11 +83,3 @@ FakeModuleLoader& FakePlatformLoader() {
 }
 
 }  // namespace testing_support
-
-namespace proclist {
-
-ModuleLoader& PlatformModuleLoader() {
-  return testing_support::FakePlatformLoader();
-}
-
-}  // namespace proclist
