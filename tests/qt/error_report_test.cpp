@@ -50,10 +50,23 @@ struct BindingFailure {
   const char* name;
   void (*arrange)();
   const char16_t* text;
+  // Whether the binding itself is made (only the query then fails).
+  bool binds;
 };
 
 void PrintTo(const BindingFailure& failure, std::ostream* out) {
   *out << failure.name;
+}
+
+const auto kBindingFailures = ::testing::Values(
+    BindingFailure{"LibraryMissing", MakeLibraryMissing, u"Library not found: ntdll.dll.", false},
+    BindingFailure{"FunctionMissing", MakeFunctionMissing,
+                   u"Function not found: ntdll.dll.NtQuerySystemInformation.", false},
+    BindingFailure{"QueryFails", [] { FailQueriesWith(0xC0000022); },
+                   u"Process snapshot failed: status 0xC0000022.", true});
+
+std::string BindingFailureName(const ::testing::TestParamInfo<BindingFailure>& info) {
+  return info.param.name;
 }
 
 class ErrorAtShowTest : public ErrorReportTest,
@@ -68,32 +81,54 @@ TEST_P(ErrorAtShowTest, IsReportedAndTheWindowIsStillShown) {
   EXPECT_TRUE(Window().isVisible());
   EXPECT_EQ(Model().rowCount(), 0);
   EXPECT_EQ(Label().text(), u"Label1"_s);
+  EXPECT_EQ(LibraryLookups(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ErrorAtShowTest,
-    ::testing::Values(BindingFailure{"LibraryMissing", MakeLibraryMissing,
-                                     u"Library not found: ntdll.dll."},
-                      BindingFailure{"FunctionMissing", MakeFunctionMissing,
-                                     u"Function not found: ntdll.dll.NtQuerySystemInformation."},
-                      BindingFailure{"QueryFails", [] { FailQueriesWith(0xC0000022); },
-                                     u"Process snapshot failed: status 0xC0000022."}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_P(ErrorAtShowTest, EachLaterClickTriesAgainUntilTheQueryWorks) {
+  GetParam().arrange();
+  CreateAndShowForm();
+  ASSERT_EQ(boxes_.size(), 1u);
 
-TEST_F(ErrorReportTest, AnErrorInAClickLeavesTheWindowOpenAndWorking) {
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+
+  // Nothing was remembered of the failure: a failed binding is looked up
+  // anew, a binding once made is kept.
+  ASSERT_EQ(boxes_.size(), 2u);
+  ExpectErrorBox(boxes_[1], u"proclist_qt_tests"_s, QString::fromUtf16(GetParam().text));
+  EXPECT_EQ(LibraryLookups(), GetParam().binds ? 1 : 2);
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_FALSE(application_.Terminated());
+  EXPECT_EQ(Label().text(), u"Label1"_s);
+
+  RepairProcessTable();
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+
+  EXPECT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(LibraryLookups(), GetParam().binds ? 1 : 3);
+  EXPECT_EQ(ColumnTexts(1), (std::vector<std::u16string>{u"0", u"1", u"30"}));
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ErrorAtShowTest, kBindingFailures, BindingFailureName);
+
+class ErrorInAClickTest : public ErrorReportTest,
+                          public ::testing::WithParamInterface<BindingFailure> {};
+
+TEST_P(ErrorInAClickTest, LeavesTheWindowOpenAndWorking) {
   CreateAndShowForm();
   ASSERT_TRUE(boxes_.empty());
 
-  MakeLibraryMissing();
+  GetParam().arrange();
   QTest::mouseClick(&Button(), Qt::LeftButton);
 
   ASSERT_EQ(boxes_.size(), 1u);
-  ExpectErrorBox(boxes_[0], u"proclist_qt_tests"_s, u"Library not found: ntdll.dll."_s);
+  ExpectErrorBox(boxes_[0], u"proclist_qt_tests"_s, QString::fromUtf16(GetParam().text));
   EXPECT_TRUE(Window().isVisible());
   EXPECT_FALSE(application_.Terminated());
   // The failed refresh emptied the list (the bracket closed on the way out)
   // and left the count as it was.
   EXPECT_EQ(Model().rowCount(), 0);
+  EXPECT_FALSE(form_->ListView1->Items().Updating());
   EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 3");
 
   ServeSnapshots({NumberedProcesses(2)});
@@ -102,6 +137,8 @@ TEST_F(ErrorReportTest, AnErrorInAClickLeavesTheWindowOpenAndWorking) {
   EXPECT_EQ(Model().rowCount(), 2);
   EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, ErrorInAClickTest, kBindingFailures, BindingFailureName);
 
 TEST_F(ErrorReportTest, MessageTextIsNeverMarkup) {
   CreateForm();

@@ -13,6 +13,7 @@ struct ServedTable {
   std::size_t next = 0;
   NtStatus failure = kStatusSuccess;
   int filled = 0;
+  int libraryLookups = 0;
 };
 
 ServedTable& Served() {
@@ -52,7 +53,16 @@ class FakeLoader final : public ModuleLoader {
   FakeLoader(bool hasLibrary, bool hasFunction)
       : hasLibrary_(hasLibrary), hasFunction_(hasFunction) {}
 
-  Module FindLoadedModule(std::string_view library) override { return Find(library); }
+  void SetContents(bool hasLibrary, bool hasFunction) {
+    hasLibrary_ = hasLibrary;
+    hasFunction_ = hasFunction;
+  }
+
+  // The binding asks for the loaded module first on every attempt.
+  Module FindLoadedModule(std::string_view library) override {
+    ++Served().libraryLookups;
+    return Find(library);
+  }
   Module LoadModule(std::string_view library) override { return Find(library); }
   void* FindFunction(Module module, std::string_view function) override {
     if (module != this || !hasFunction_ || function != kNtQuerySystemInformationName) {
@@ -80,6 +90,14 @@ void Reset(NtStatus failure) {
   table.next = 0;
   table.failure = failure;
   table.filled = 0;
+  table.libraryLookups = 0;
+}
+
+// The loader of the failing bindings; what it holds can change while it is
+// bound.
+FakeLoader& BrokenLoader() {
+  static FakeLoader loader(false, false);
+  return loader;
 }
 
 }  // namespace
@@ -91,15 +109,15 @@ void ServeSnapshots(std::vector<Snapshot> snapshots) {
 }
 
 void MakeLibraryMissing() {
-  static FakeLoader loader(false, false);
   Reset(kStatusSuccess);
-  RebindNtQuerySystemInformationForTesting(loader);
+  BrokenLoader().SetContents(false, false);
+  RebindNtQuerySystemInformationForTesting(BrokenLoader());
 }
 
 void MakeFunctionMissing() {
-  static FakeLoader loader(true, false);
   Reset(kStatusSuccess);
-  RebindNtQuerySystemInformationForTesting(loader);
+  BrokenLoader().SetContents(true, false);
+  RebindNtQuerySystemInformationForTesting(BrokenLoader());
 }
 
 void FailQueriesWith(NtStatus status) {
@@ -107,8 +125,17 @@ void FailQueriesWith(NtStatus status) {
   RebindNtQuerySystemInformationForTesting(WorkingLoader());
 }
 
+void RepairProcessTable() {
+  BrokenLoader().SetContents(true, true);
+  Served().failure = kStatusSuccess;
+}
+
 int FilledSnapshots() {
   return Served().filled;
+}
+
+int LibraryLookups() {
+  return Served().libraryLookups;
 }
 
 }  // namespace proclist::testing

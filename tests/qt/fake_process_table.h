@@ -25,8 +25,16 @@ void ServeSnapshots(std::vector<Snapshot> snapshots);
 void MakeLibraryMissing();
 void MakeFunctionMissing();
 void FailQueriesWith(NtStatus status);
+// Puts back the library, the function and a working query for whatever the
+// program is bound to now, without binding it again: only a refresh that
+// looks the query up anew (because its binding failed) or that calls the
+// bound query again sees the change.
+void RepairProcessTable();
 
 // How many fill calls have succeeded since the last Serve/Make call.
 int FilledSnapshots();
+// How many times the binding has looked for the library since the last
+// Serve/Make call.
+int LibraryLookups();
 
 }  // namespace proclist::testing

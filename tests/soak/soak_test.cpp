@@ -1,0 +1,112 @@
+// Ten thousand refreshes of the real process table in one process: no
+// error, a consistent list every time, resident memory flat from the first
+// thousand to the last, and (under LeakSanitizer) not a byte lost.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include "live_window.h"
+#include "utf.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PROCLIST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROCLIST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef PROCLIST_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace proclist::soak {
+namespace {
+
+// 10,000 in the linux and asan presets (set by the build).
+constexpr int kRefreshes = PROCLIST_SOAK_REFRESHES;
+static_assert(kRefreshes >= 2'000, "a first and a last thousand");
+constexpr int kWindow = 1'000;
+// The list keeps its rows' storage for reuse, so the resident set may rise
+// with the largest table seen; far more than that would be a leak.
+constexpr std::uint64_t kAllowedGrowth = std::uint64_t{8} << 20;
+
+#ifdef PROCLIST_LEAK_CHECK
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+struct ResidentFigures {
+  std::uint64_t mean;
+  std::uint64_t max;
+};
+
+ResidentFigures Figures(const std::vector<std::uint64_t>& samples, std::size_t first) {
+  const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = begin + kWindow;
+  return {std::accumulate(begin, end, std::uint64_t{0}) / kWindow, *std::max_element(begin, end)};
+}
+
+double MiB(std::uint64_t bytes) {
+  return static_cast<double>(bytes) / (1 << 20);
+}
+
+TEST(SoakTest, ManyRefreshesLeaveMemoryAsTheyFoundIt) {
+  std::vector<std::uint64_t> resident;
+  resident.reserve(kRefreshes);
+  int inconsistent = 0;
+  std::size_t fewestRows = std::numeric_limits<std::size_t>::max();
+  std::size_t mostRows = 0;
+  {
+    auto window = std::make_unique<LiveWindow>();
+    for (int refresh = 0; refresh < kRefreshes; ++refresh) {
+      if (refresh > 0) window->Click();  // the first was the show
+      const std::string problems = window->Problems();
+      if (!problems.empty() && ++inconsistent <= 5) {
+        ADD_FAILURE() << "refresh " << refresh << ": " << problems;
+      }
+      const auto rows = static_cast<std::size_t>(window->Items().Count());
+      fewestRows = std::min(fewestRows, rows);
+      mostRows = std::max(mostRows, rows);
+      resident.push_back(ResidentBytes());
+    }
+    ASSERT_TRUE(window->Reports().empty())
+        << window->Reports().size()
+        << " reports, the first: " << Utf16ToUtf8(window->Reports().front().text);
+  }
+  EXPECT_EQ(inconsistent, 0);
+
+  const ResidentFigures first = Figures(resident, 0);
+  const ResidentFigures last = Figures(resident, kRefreshes - kWindow);
+  std::cout << "soak: " << kRefreshes << " refreshes, " << fewestRows << "-" << mostRows
+            << " rows; resident first thousand mean " << MiB(first.mean) << " MiB max "
+            << MiB(first.max) << " MiB, last thousand mean " << MiB(last.mean) << " MiB max "
+            << MiB(last.max) << " MiB\nsoak: resident max per thousand (KiB):";
+  for (std::size_t start = 0; start < resident.size(); start += kWindow) {
+    std::cout << ' ' << Figures(resident, start).max / 1024;
+  }
+  std::cout << '\n';
+  ::testing::Test::RecordProperty("resident_first_thousand_max", std::to_string(first.max));
+  ::testing::Test::RecordProperty("resident_last_thousand_max", std::to_string(last.max));
+  // AddressSanitizer holds freed blocks back in its quarantine, which fills
+  // over the run: there the leak check below stands in for this one.
+  if (!kUnderAddressSanitizer) {
+    EXPECT_LE(last.max, first.max + kAllowedGrowth);
+  }
+
+#ifdef PROCLIST_LEAK_CHECK
+  // Everything the window made is gone now; whatever is unreachable was lost.
+  const int leaks = __lsan_do_recoverable_leak_check();
+  EXPECT_EQ(leaks, 0);
+  std::cout << "soak: LeakSanitizer " << (leaks == 0 ? "found no leak" : "found leaks") << '\n';
+#endif
+}
+
+}  // namespace
+}  // namespace proclist::soak
