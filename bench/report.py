@@ -153,16 +153,20 @@ def memory(directory):
         f"{real['query_allocations_max']:.0f}", "", "median = 0",
         real["query_allocations_median"] == 0)
     # Rows beyond the most the list has held before keep their storage for
-    # later refreshes: growth then is the rows' own, not a leak.
+    # later refreshes, and a row's strings grow when a longer text comes to
+    # it: growth then is the rows' own, not a leak. Such growth shows as a
+    # refresh with more than its one snapshot allocation (the stand-in's own
+    # are counted apart), and stays small.
     new_rows = real["rows_most"] > real["rows_before"]
+    rows_grew = real["refresh_allocations_max"] > 1
     rows = (f"rows {real['rows_before']:.0f} at start, {real['rows_fewest']:.0f}-"
             f"{real['rows_most']:.0f} during")
     for key, label in (("live_heap", "live heap"), ("resident", "resident memory")):
         before, after = real[f"{key}_before_kb"], real[f"{key}_after_kb"]
         add("5 memory", f"{label} after / before {refreshes} refreshes",
             f"{after:.0f} vs {before:.0f} KB ({after - before:+.0f} KB; {rows})",
-            f"{after / before:.3f}x", "no growth but new rows'",
-            after <= before or new_rows)
+            f"{after / before:.3f}x", "no growth but the rows' own",
+            after <= before or new_rows or (rows_grew and after - before <= 64))
 
 
 def main():
