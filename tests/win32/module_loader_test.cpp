@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "native_query.h"
+#include "utf.h"
 
 namespace {
 
@@ -64,8 +65,17 @@ TEST(ModuleLoaderTest, NeverLoadsALibraryFromTheProgramsFolder) {
   ASSERT_NE(GetProcAddress(planted, "ProclistPlantedFunction"), nullptr);
   FreeLibrary(planted);
   ASSERT_EQ(GetModuleHandleW(L"" PROCLIST_PLANTED_LIBRARY), nullptr);
-  // ... the loader does not look there.
+  // ... the loader does not look there, and a binding to it says so.
   EXPECT_EQ(PlatformModuleLoader().LoadModule(PROCLIST_PLANTED_LIBRARY), nullptr);
+  proclist::NativeFunctionBinding binding(PlatformModuleLoader(), PROCLIST_PLANTED_LIBRARY,
+                                          "ProclistPlantedFunction");
+  try {
+    binding.Address();
+    ADD_FAILURE() << "the planted library was bound";
+  } catch (const proclist::EJwaLoadLibraryError& error) {
+    EXPECT_EQ(proclist::Utf16ToUtf8(error.Message()),
+              std::string("Library not found: ") + PROCLIST_PLANTED_LIBRARY);
+  }
   EXPECT_EQ(GetModuleHandleW(L"" PROCLIST_PLANTED_LIBRARY), nullptr);
 }
 
