@@ -5,6 +5,7 @@
 
 #include "common/realistic_values.h"
 #include "native_query.h"
+#include "support/single_query_loader.h"
 
 namespace proclist::bench {
 namespace {
@@ -30,18 +31,6 @@ NtStatus PROCLIST_NTAPI SyntheticQuery(std::uint32_t informationClass, void* buf
   ++served.fills;
   return kStatusSuccess;
 }
-
-class SyntheticLoader final : public ModuleLoader {
- public:
-  Module FindLoadedModule(std::string_view library) override {
-    return library == kNtdllName ? this : nullptr;
-  }
-  Module LoadModule(std::string_view library) override { return FindLoadedModule(library); }
-  void* FindFunction(Module module, std::string_view function) override {
-    if (module != this || function != kNtQuerySystemInformationName) return nullptr;
-    return reinterpret_cast<void*>(&SyntheticQuery);
-  }
-};
 
 }  // namespace
 
@@ -72,7 +61,7 @@ void SyntheticSnapshot::WriteTo(std::byte* destination) const {
 }
 
 void ServeSyntheticSnapshot(const SyntheticSnapshot& snapshot) {
-  static SyntheticLoader loader;
+  static testing_support::SingleQueryLoader loader(&SyntheticQuery);
   TheServed().snapshot = &snapshot;
   RebindNtQuerySystemInformationForTesting(loader);
 }

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "form_fixture.h"
+#include "support/single_query_loader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,18 +99,6 @@ NtStatus PROCLIST_NTAPI ScriptedQuery(std::uint32_t informationClass, void* buff
                    reinterpret_cast<std::uintptr_t>(buffer));
   return kStatusSuccess;
 }
-
-class ScriptedLoader final : public ModuleLoader {
- public:
-  Module FindLoadedModule(std::string_view library) override {
-    return library == kNtdllName ? this : nullptr;
-  }
-  Module LoadModule(std::string_view library) override { return FindLoadedModule(library); }
-  void* FindFunction(Module module, std::string_view function) override {
-    if (module != this || function != kNtQuerySystemInformationName) return nullptr;
-    return reinterpret_cast<void*>(&ScriptedQuery);
-  }
-};
 
 // The process's address space as /proc/self/statm counts it, in bytes.
 std::uint64_t AddressSpaceBytes() {
@@ -216,7 +205,7 @@ class SnapshotFaultTest : public FormTest {
               u"プロセス数 : " + QString::number(rows).toStdU16String());
   }
 
-  ScriptedLoader loader_;
+  testing_support::SingleQueryLoader loader_{&ScriptedQuery};
   std::vector<std::u16string> reports_;
 };
 
