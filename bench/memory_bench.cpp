@@ -20,6 +20,7 @@
 #include "common/headless_form.h"
 #include "common/synthetic_query.h"
 #include "native_query.h"
+#include "support/single_query_loader.h"
 
 namespace {
 
@@ -52,18 +53,6 @@ proclist::NtStatus PROCLIST_NTAPI CountingQuery(std::uint32_t informationClass, 
   return status;
 }
 
-class CountingLoader final : public proclist::ModuleLoader {
- public:
-  Module FindLoadedModule(std::string_view library) override {
-    return library == proclist::kNtdllName ? this : nullptr;
-  }
-  Module LoadModule(std::string_view library) override { return FindLoadedModule(library); }
-  void* FindFunction(Module module, std::string_view function) override {
-    if (module != this || function != proclist::kNtQuerySystemInformationName) return nullptr;
-    return reinterpret_cast<void*>(&CountingQuery);
-  }
-};
-
 void BindCountingPlatformQuery() {
   proclist::ModuleLoader& platform = proclist::PlatformModuleLoader();
   proclist::ModuleLoader::Module ntdll = platform.FindLoadedModule(proclist::kNtdllName);
@@ -76,7 +65,7 @@ void BindCountingPlatformQuery() {
     std::fprintf(stderr, "the platform has no NtQuerySystemInformation\n");
     std::exit(1);
   }
-  static CountingLoader loader;
+  static testing_support::SingleQueryLoader loader(&CountingQuery);
   proclist::RebindNtQuerySystemInformationForTesting(loader);
 }
 
