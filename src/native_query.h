@@ -29,6 +29,7 @@ inline constexpr NtStatus kStatusInvalidInfoClass = 0xC0000003;
 inline constexpr NtStatus kStatusInfoLengthMismatch = 0xC0000004;
 inline constexpr NtStatus kStatusAccessViolation = 0xC0000005;
 inline constexpr NtStatus kStatusNoMemory = 0xC0000017;
+inline constexpr NtStatus kStatusInsufficientResources = 0xC000009A;
 
 // The information class that asks for the process table.
 inline constexpr std::uint32_t kSystemProcessInformation = 5;

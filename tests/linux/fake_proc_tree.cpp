@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <fstream>
 #include <stdexcept>
 
@@ -54,6 +55,55 @@ std::string StatLine(std::string_view pid, std::string_view comm, const StatValu
     }
   }
   return line + '\n';
+}
+
+std::string StatmLine(std::string_view resident) {
+  return "9000 " + std::string(resident) + " 300 20 0 700 0\n";
+}
+
+int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
+  if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
+    errno = fault->second;
+    return -1;
+  }
+  const int fd = ProcFiles::OpenAt(dirFd, path, flags);
+  if (const auto fault = readErrors.find(path); fd >= 0 && fault != readErrors.end()) {
+    failingDescriptors_[fd] = fault->second;
+  } else {
+    failingDescriptors_.erase(fd);
+  }
+  return fd;
+}
+
+ssize_t FaultyProcFiles::Read(int fd, void* buffer, std::size_t length) const {
+  if (const auto fault = failingDescriptors_.find(fd); fault != failingDescriptors_.end()) {
+    errno = fault->second;
+    return -1;
+  }
+  return ProcFiles::Read(fd, buffer, length);
+}
+
+ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
+                                    std::size_t length) const {
+  if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
+    errno = fault->second;
+    return -1;
+  }
+  return ProcFiles::ReadLinkAt(dirFd, path, buffer, length);
+}
+
+bool FaultyProcFiles::IsProcFileSystem(int /*fd*/) const {
+  return procFileSystem;
+}
+
+FakeProcTree::FakeProcTree() {
+  WriteFile("stat", "cpu  10 20 30 4000 50 0 7 0 0 0\n");
+}
+
+void FakeProcTree::WriteProcess(std::string_view pid, std::string_view comm,
+                                const StatValues& values) const {
+  WriteFile(std::string(pid) + "/stat", StatLine(pid, comm, values));
+  WriteFile(std::string(pid) + "/statm", StatmLine(values.resident));
 }
 
 void FakeProcTree::WriteFile(const std::filesystem::path& relativePath,

@@ -1,5 +1,6 @@
-// Test support: a temporary directory laid out like /proc, and the records
-// of a snapshot read back through the program's own walk.
+// Test support: a temporary directory laid out like /proc, file calls that
+// fail on demand, and the records of a snapshot read back through the
+// program's own walk.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/proc_files.h"
 #include "process_records.h"
 
 namespace proclist::testing {
@@ -37,14 +39,43 @@ struct StatValues {
   std::string numThreads = "1";
   std::string startTime = "5000";
   std::string rss = "100";
+  std::string resident = "25";  // `statm`'s second field, in pages
 };
 
 // "pid (comm) S ppid ... \n" with all 52 fields.
 std::string StatLine(std::string_view pid, std::string_view comm, const StatValues& values = {});
 
+// "size resident shared text lib data 0\n"
+std::string StatmLine(std::string_view resident);
+
+// The system's file calls, but for paths (as the scan passes them: the
+// root's own path, or "PID/file" relative to it) given an errno to fail
+// with, and a verdict on whether the root is procfs.
+class FaultyProcFiles : public ProcFiles {
+ public:
+  int OpenAt(int dirFd, const char* path, int flags) const override;
+  ssize_t Read(int fd, void* buffer, std::size_t length) const override;
+  ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const override;
+  bool IsProcFileSystem(int fd) const override;
+
+  std::map<std::string, int, std::less<>> openErrors;  // also the link read of "PID/exe"
+  std::map<std::string, int, std::less<>> readErrors;  // the open works, the read fails
+  bool procFileSystem = true;
+
+ private:
+  mutable std::map<int, int> failingDescriptors_;  // fd -> errno of its reads
+};
+
+// A fake /proc: a `stat` with a cpu line, and the processes a test writes.
 class FakeProcTree {
  public:
+  FakeProcTree();
   const std::filesystem::path& root() const { return dir_.path(); }
+  // The file calls a source over this tree takes; set faults on them.
+  FaultyProcFiles& files() { return files_; }
+  // "PID/stat" and "PID/statm".
+  void WriteProcess(std::string_view pid, std::string_view comm,
+                    const StatValues& values = {}) const;
   // Writes `contents` to root/relativePath, making the directories on the way.
   void WriteFile(const std::filesystem::path& relativePath, std::string_view contents) const;
   void MakeLink(const std::filesystem::path& relativePath, const std::string& target) const;
@@ -53,6 +84,7 @@ class FakeProcTree {
 
  private:
   TempDir dir_;
+  FaultyProcFiles files_;
 };
 
 // One walked record, copied out.

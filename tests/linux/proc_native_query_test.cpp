@@ -2,17 +2,24 @@
 // the process table holds still) and its snapshot of this very machine.
 #include "platform/linux/proc_native_query.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -50,8 +57,8 @@ bool AllBytesAre(const std::vector<std::byte>& buffer, std::byte value) {
 
 TEST(ProcNativeQueryTest, SizeQueryThenExactFill) {
   FakeProcTree tree;
-  tree.WriteFile("7/stat", StatLine("7", "seven"));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
+  tree.WriteProcess("7", "seven");
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
 
   const std::uint32_t needed = SizeQuery(source);
   EXPECT_EQ(needed, 256u + 272u);
@@ -69,8 +76,8 @@ TEST(ProcNativeQueryTest, SizeQueryThenExactFill) {
 
 TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater) {
   FakeProcTree tree;
-  tree.WriteFile("7/stat", StatLine("7", "seven"));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
+  tree.WriteProcess("7", "seven");
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   const std::uint32_t needed = SizeQuery(source);
   // Gone after the size query: the fill still delivers what was measured.
   tree.Remove("7");
@@ -100,8 +107,8 @@ TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater
 
 TEST(ProcNativeQueryTest, FillWithoutSizeQueryScans) {
   FakeProcTree tree;
-  tree.WriteFile("7/stat", StatLine("7", "seven"));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
+  tree.WriteProcess("7", "seven");
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   std::vector<std::byte> buffer(4096);
   std::uint32_t written = 0;
   ASSERT_EQ(
@@ -112,7 +119,7 @@ TEST(ProcNativeQueryTest, FillWithoutSizeQueryScans) {
 
 TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
   FakeProcTree tree;
-  ProcSnapshotSource source(tree.root().string(), kParameters);
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   std::vector<std::byte> buffer(4096, kPattern);
   std::uint32_t reported = 12345;
 
@@ -130,7 +137,7 @@ TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
   EXPECT_EQ(reported, 256u);
 
   // No /proc to read.
-  ProcSnapshotSource absent((tree.root() / "absent").string(), kParameters);
+  ProcSnapshotSource absent((tree.root() / "absent").string(), kParameters, tree.files());
   EXPECT_EQ(QueryProcessInformation(absent, kSystemProcessInformation, nullptr, 0, &reported),
             kStatusUnsuccessful);
   EXPECT_EQ(reported, 0u);
@@ -186,7 +193,6 @@ TEST(ProcNativeQueryLiveTest, WalkReachesTheLastRecordInAscendingPidOrder) {
   EXPECT_GT(records.size(), 2u);
   for (std::size_t i = 1; i < records.size(); ++i) {
     EXPECT_LT(records[i - 1].processId, records[i].processId);
-    EXPECT_FALSE(records[i].name.empty()) << records[i].processId;
   }
 }
 
@@ -246,9 +252,74 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   pid_t pid() const { return pid_; }
 
+  // posix_spawn may return while the child is still inside exec, its new
+  // name already set but its argv not yet in place. True once it is.
+  bool WaitUntilExecComplete() const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream cmdline(path, std::ios::binary);
+      if (cmdline.get() != std::ifstream::traits_type::eof()) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
  private:
   pid_t pid_ = -1;
 };
+
+// A forked copy of this test that renames itself and holds some touched
+// memory, then waits until it is killed and reaped when the object goes.
+class ForkedChild {
+ public:
+  ForkedChild(const std::string& shortName, std::size_t touchedBytes) {
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls from here on.
+      ::prctl(PR_SET_NAME, shortName.c_str(), 0, 0, 0);
+      if (touchedBytes > 0) {
+        void* memory = ::mmap(nullptr, touchedBytes, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) ::_exit(1);
+        std::memset(memory, 0x5A, touchedBytes);
+      }
+      const char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+      while (true) ::pause();
+    }
+    ::close(ready[1]);
+    // Ready once the child has written its byte: bounded, it may have failed.
+    pollfd wait{.fd = ready[0], .events = POLLIN, .revents = 0};
+    char byte = 0;
+    ready_ = pid_ > 0 && ::poll(&wait, 1, 10'000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~ForkedChild() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  ForkedChild(const ForkedChild&) = delete;
+  ForkedChild& operator=(const ForkedChild&) = delete;
+  bool ready() const { return ready_; }
+  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
+
+ private:
+  pid_t pid_ = -1;
+  bool ready_ = false;
+};
+
+// VmRSS from /proc/PID/status, in bytes.
+std::uint64_t ResidentBytes(std::uint32_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
 
 TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
   constexpr const char* kLongName = "proclist-long-child-name";
@@ -275,6 +346,7 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
     }
     const ChildProcess child(program, c.fullArgv0 ? program.string() : "s");
     ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(child.WaitUntilExecComplete());
     if (c.removeBinary) std::filesystem::remove(program);
 
     const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
@@ -283,6 +355,84 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
     EXPECT_EQ(found->second.name, u"proclist-long-child-name");
     EXPECT_EQ(found->second.threadCount, 1u);
   }
+}
+
+TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleRecord) {
+  const std::string ownName = std::filesystem::read_symlink("/proc/self/exe").filename();
+  struct Case {
+    const char* what;
+    std::string shortName;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"empty: named by its program", "", Utf8ToUtf16(ownName)},
+      {"a newline", "top\nhidden", u"top\nhidden"},
+      {"right-to-left override", "\xE2\x80\xAEgpj.exe", u"\u202Egpj.exe"},
+      {"not UTF-8", "ab\xFF", u"ab\uFFFD"},
+      {"the rest of a stat line", ") S 1 2 3", u") S 1 2 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ForkedChild child(c.shortName, 0);
+    ASSERT_TRUE(child.ready());
+    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+    const auto found = byId.find(child.pid());
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.name, c.expected);
+  }
+}
+
+TEST(ProcNativeQueryLiveTest, WorkingSetIsTheKernelsExactResidentCount) {
+  constexpr std::size_t kTouched = std::size_t{48} << 20;
+  const ForkedChild child("holds-memory", kTouched);
+  ASSERT_TRUE(child.ready());
+  // The child only waits now, so its resident count holds still.
+  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+  const std::uint64_t residentBytes = ResidentBytes(child.pid());
+  const auto found = byId.find(child.pid());
+  ASSERT_NE(found, byId.end());
+  EXPECT_GE(found->second.workingSetSize, kTouched);
+  EXPECT_EQ(found->second.workingSetSize, residentBytes);
+}
+
+// Lowers the soft limit on open descriptors so that none more can be
+// opened, and restores it when it goes.
+class NoMoreDescriptors {
+ public:
+  NoMoreDescriptors() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    // The lowest free descriptor: every open needs one below the limit.
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(lowestFree);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+    applied_ = lowestFree >= 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~NoMoreDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  NoMoreDescriptors(const NoMoreDescriptors&) = delete;
+  NoMoreDescriptors& operator=(const NoMoreDescriptors&) = delete;
+  bool applied() const { return applied_; }
+
+ private:
+  rlimit saved_{};
+  bool applied_ = false;
+};
+
+TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsFailsTheSnapshotInsteadOfShorteningIt) {
+  ProcSnapshotSource source;                         // this machine's /proc
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);  // its root is open now, and kept
+  {
+    const NoMoreDescriptors limit;
+    ASSERT_TRUE(limit.applied());
+    std::uint32_t needed = 1;
+    EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 0, &needed),
+              kStatusInsufficientResources);
+    EXPECT_EQ(needed, 0u);
+    EXPECT_FALSE(source.HasSnapshot());
+    ProcSnapshotSource fresh;  // cannot even open its root
+    EXPECT_EQ(fresh.TakeSnapshot(), kStatusInsufficientResources);
+  }
+  EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
 }
 
 TEST(ProcNativeQueryLiveTest, ShortBufferIsLeftUntouchedAndExactLengthFills) {

@@ -1,10 +1,12 @@
-// The /proc scan over fake /proc trees: names, parsing edge cases, unit
-// conversions, the idle record and the record layout.
+// The /proc scan over fake /proc trees: names, what leaves a process out and
+// what fails the scan, unit conversions, the idle record and the record
+// layout.
 #include "platform/linux/proc_snapshot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -22,16 +24,17 @@ using namespace std::string_literals;
 using testing::ByProcessId;
 using testing::FakeProcTree;
 using testing::StatLine;
+using testing::StatmLine;
 using testing::StatValues;
 using testing::WalkedRecord;
 
 constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 6};
 
-std::vector<WalkedRecord> Scan(const FakeProcTree& tree,
+std::vector<WalkedRecord> Scan(FakeProcTree& tree,
                                const ProcSystemParameters& parameters = kParameters) {
-  ProcSnapshotSource source(tree.root().string(), parameters);
-  EXPECT_TRUE(source.TakeSnapshot());
+  ProcSnapshotSource source(tree.root().string(), parameters, tree.files());
+  EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
   // The kept snapshot holds name offsets: a walk from base 0 resolves them.
   return testing::Walk(source.Snapshot(), 0);
 }
@@ -49,6 +52,8 @@ struct NameCase {
   std::string exeTarget;               // no link when empty
   std::uint64_t flags;
   std::u16string expected;
+  int cmdlineError = 0;          // the open of `cmdline` fails so
+  bool exeTargetExists = false;  // the target is a file in the tree's bin/
 };
 
 constexpr std::uint64_t kUserFlags = 0x00400100;
@@ -70,8 +75,14 @@ const NameCase kNameCases[] = {
      u"fifteen-bytes-y"},
     {"kernel thread keeps its short name", "kthread-fifteen", "/sbin/kthread-fifteen-long\0"s, "",
      kKernelThreadFlags, u"kthread-fifteen"},
-    {"empty command line keeps the short name", "zombie-fifteen!", std::string(),
-     "/bin/zombie-fifteen!-long", kUserFlags, u"zombie-fifteen!"},
+    {"empty command line: the exe link still names it", "spawning-fiftee", std::string(),
+     "/bin/spawning-fifteen-long", kUserFlags, u"spawning-fifteen-long"},
+    {"empty command line and no exe link keep the short name", "zombie-fifteen!", std::string(), "",
+     kUserFlags, u"zombie-fifteen!"},
+    {"unreadable command line: the exe link still names it", "hidden-fifteen!", "x\0"s,
+     "/bin/hidden-fifteen!-long", kUserFlags, u"hidden-fifteen!-long", EACCES},
+    {"a binary really named \" (deleted)\" keeps it", "fifteen-deleted", "s\0"s,
+     "fifteen-deleted (deleted)", kUserFlags, u"fifteen-deleted (deleted)", 0, true},
     {"14 bytes are never looked up", "fourteen-bytes", "/bin/fourteen-bytes-x\0"s, "", kUserFlags,
      u"fourteen-bytes"},
     {"a long kernel worker name stays whole", "kworker/u8:3-events_unbound", std::string(), "",
@@ -82,7 +93,15 @@ const NameCase kNameCases[] = {
      std::nullopt, "", kUserFlags, u"ab\uFFFDcd\uFFFD"},
     {"cut in the middle of a character", "ддддддд\xD0", "/opt/дддддддд\0"s, "", kUserFlags,
      u"дддддддд"},
-    {"empty name", "", std::nullopt, "", kUserFlags, u""},
+    {"empty name: the exe link's base name", "", "/bin/argv-name\0"s, "/usr/bin/exe-name",
+     kUserFlags, u"exe-name"},
+    {"empty name of a replaced binary", "", std::nullopt, "/usr/bin/gone (deleted)", kUserFlags,
+     u"gone"},
+    {"empty name, no exe link: argv[0]'s base name", "", "/bin/argv-name\0-x\0"s, "", kUserFlags,
+     u"argv-name"},
+    {"empty name, nothing to name it: never the idle record's empty name", "", std::string(), "",
+     kUserFlags, u"\uFFFD"},
+    {"empty name of a kernel thread", "", std::string(), "", kKernelThreadFlags, u"\uFFFD"},
 };
 
 TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
@@ -92,9 +111,15 @@ TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
     const std::string dir = std::to_string(pid++);
     StatValues values;
     values.flags = c.flags;
-    tree.WriteFile(dir + "/stat", StatLine(dir, c.comm, values));
+    tree.WriteProcess(dir, c.comm, values);
     if (c.cmdline) tree.WriteFile(dir + "/cmdline", *c.cmdline);
-    if (!c.exeTarget.empty()) tree.MakeLink(dir + "/exe", c.exeTarget);
+    if (c.cmdlineError != 0) tree.files().openErrors[dir + "/cmdline"] = c.cmdlineError;
+    if (c.exeTargetExists) {
+      tree.WriteFile("bin/" + c.exeTarget, "a program");
+      tree.MakeLink(dir + "/exe", (tree.root() / "bin" / c.exeTarget).string());
+    } else if (!c.exeTarget.empty()) {
+      tree.MakeLink(dir + "/exe", c.exeTarget);
+    }
   }
 
   const auto byId = ByProcessId(Scan(tree));
@@ -107,52 +132,141 @@ TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
   }
 }
 
-TEST(ProcSnapshotTest, AProcessThatDoesNotReadWholeIsLeftOut) {
+TEST(ProcSnapshotTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
   FakeProcTree tree;
-  const std::string good = StatLine("300", "good");
-  std::string cutShort = StatLine("201", "cut");
-  cutShort.resize(cutShort.find(" 100 "));  // ends before the rss field
-  cutShort += '\n';
-  std::string noNewline = StatLine("202", "nonl");
-  noNewline.pop_back();
-  StatValues letters;
-  letters.utime = "12x";
-  StatValues overflow;
-  overflow.rss = "99999999999999999999999";
-  StatValues negative;
-  negative.stime = "-3";
-  std::string doubleSpace = StatLine("207", "double");
-  doubleSpace.replace(doubleSpace.find(" S "), 3, " S  ");
-
-  tree.WriteFile("300/stat", good);
-  tree.WriteFile("200/stat", "200 (noclose S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n");
-  tree.WriteFile("201/stat", cutShort);
-  tree.WriteFile("202/stat", noNewline);
-  tree.WriteFile("203/stat", StatLine("203", "letters", letters));
-  tree.WriteFile("204/stat", StatLine("204", "overflow", overflow));
-  tree.WriteFile("205/stat", StatLine("999", "other pid"));
-  tree.WriteFile("206/stat", "");
-  tree.WriteFile("207/stat", doubleSpace);
-  tree.WriteFile("208/stat", StatLine("208", "negative", negative));
-  tree.MakeDirectory("209");  // exited: the directory went before its files could be read
-  tree.WriteFile("210", "a file, not a process directory");
-  tree.WriteFile("211/stat", std::string(8192, '1'));
+  tree.WriteProcess("300", "good");
+  tree.MakeDirectory("201");  // exited: the directory went before its files could be read
+  tree.WriteFile("202/stat", StatLine("202", "no statm"));  // exited between the two reads
+  tree.WriteFile("203", "a file, not a process directory");
+  tree.WriteProcess("204", "gone");
+  tree.files().openErrors["204/stat"] = ESRCH;
+  tree.WriteProcess("205", "hidden");
+  tree.files().openErrors["205/stat"] = EACCES;
+  tree.WriteProcess("206", "hidepid");
+  tree.files().openErrors["206/stat"] = EPERM;
+  tree.WriteProcess("207", "reaped while read");
+  tree.files().readErrors["207/statm"] = ESRCH;
   // Entries that are not PIDs.
-  tree.WriteFile("self/stat", StatLine("1", "self"));
-  tree.WriteFile("12a/stat", StatLine("12", "12a"));
-  tree.WriteFile("0/stat", StatLine("0", "pid zero"));
-  tree.WriteFile("0300/stat", StatLine("300", "leading zero"));
-  tree.WriteFile("4294967296/stat", StatLine("4294967296", "too big"));
+  tree.WriteProcess("self", "self");
+  tree.WriteProcess("12a", "12a");
+  tree.WriteProcess("0", "pid zero");
+  tree.WriteProcess("0300", "leading zero");
+  tree.WriteProcess("4294967296", "too big");
 
   const std::vector<WalkedRecord> records = Scan(tree);
   EXPECT_THAT(ProcessIds(records), ElementsAre(0u, 300u));
   EXPECT_EQ(records.back().name, u"good");
 }
 
+TEST(ProcSnapshotTest, AnyOtherFailureFailsTheScanWithItsStatus) {
+  struct Case {
+    const char* what;
+    const char* path;  // the file that fails, relative to the root ("" for the root itself)
+    int openError;
+    int readError;
+    NtStatus expected;
+  };
+  const Case cases[] = {
+      {"descriptors exhausted opening stat", "7/stat", EMFILE, 0, kStatusInsufficientResources},
+      {"system file table full", "7/stat", ENFILE, 0, kStatusInsufficientResources},
+      {"kernel memory exhausted reading stat", "7/stat", 0, ENOMEM, kStatusInsufficientResources},
+      {"I/O error reading stat", "7/stat", 0, EIO, kStatusUnsuccessful},
+      {"descriptors exhausted opening statm", "7/statm", EMFILE, 0, kStatusInsufficientResources},
+      {"I/O error reading statm", "7/statm", 0, EIO, kStatusUnsuccessful},
+      {"descriptors exhausted opening cmdline", "8/cmdline", EMFILE, 0,
+       kStatusInsufficientResources},
+      {"exe link unreadable for want of memory", "8/exe", ENOMEM, 0, kStatusInsufficientResources},
+      {"/proc/stat cannot be opened", "stat", ENOENT, 0, kStatusUnsuccessful},
+      {"/proc/stat cannot be read", "stat", 0, EIO, kStatusUnsuccessful},
+      {"the root cannot be opened", "", EMFILE, 0, kStatusInsufficientResources},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    tree.WriteProcess("7", "seven");
+    tree.WriteProcess("8", "cut-at-fifteen!");
+    tree.WriteFile("8/cmdline", "s\0"s);
+    tree.MakeLink("8/exe", "/bin/cut-at-fifteen!-long");
+    const std::string path = *c.path == '\0' ? tree.root().string() : c.path;
+    if (c.openError != 0) tree.files().openErrors[path] = c.openError;
+    if (c.readError != 0) tree.files().readErrors[path] = c.readError;
+
+    ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+    EXPECT_EQ(source.TakeSnapshot(), c.expected);
+    EXPECT_FALSE(source.HasSnapshot());
+    EXPECT_TRUE(source.Snapshot().empty());
+
+    // The fault gone, the same source scans whole again.
+    tree.files().openErrors.clear();
+    tree.files().readErrors.clear();
+    EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
+    EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 7u, 8u));
+  }
+}
+
+// The kernel writes these files whole and in one form: anything else is no
+// process table to show.
+TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
+  std::string cutShort = StatLine("7", "cut");
+  cutShort.resize(cutShort.find(" 209 "));  // ends before num_threads (field 20)
+  cutShort += '\n';
+  std::string noNewline = StatLine("7", "nonl");
+  noNewline.pop_back();
+  std::string doubleSpace = StatLine("7", "double");
+  doubleSpace.replace(doubleSpace.find(" S "), 3, " S  ");
+  const std::string cpuLine = "cpu  10 20 30 4000 50 0 7 0 0 0\n";
+  struct Case {
+    const char* what;
+    std::string stat;
+    std::string statm;
+    std::string procStat;
+  };
+  const Case cases[] = {
+      {"no closing parenthesis",
+       "7 (noclose S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n", StatmLine("1"),
+       cpuLine},
+      {"stat cut short", cutShort, StatmLine("1"), cpuLine},
+      {"stat without its newline", noNewline, StatmLine("1"), cpuLine},
+      {"letters in a number", StatLine("7", "x", {.utime = "12x"}), StatmLine("1"), cpuLine},
+      {"a number too big", StatLine("7", "x", {.numThreads = "99999999999999999999999"}),
+       StatmLine("1"), cpuLine},
+      {"a negative time", StatLine("7", "x", {.stime = "-3"}), StatmLine("1"), cpuLine},
+      {"another process's line", StatLine("999", "other pid"), StatmLine("1"), cpuLine},
+      {"empty stat", "", StatmLine("1"), cpuLine},
+      {"two spaces", doubleSpace, StatmLine("1"), cpuLine},
+      {"stat longer than any the kernel writes", std::string(8192, '1'), StatmLine("1"), cpuLine},
+      {"empty statm", StatLine("7", "x"), "", cpuLine},
+      {"statm with one number", StatLine("7", "x"), "9000\n", cpuLine},
+      {"statm with letters", StatLine("7", "x"), "9000 1x 3 4 5 6 0\n", cpuLine},
+      {"/proc/stat without a cpu line", StatLine("7", "x"), StatmLine("1"), "intr 1 2 3\n"},
+      {"/proc/stat cpu line too short", StatLine("7", "x"), StatmLine("1"), "cpu  10 20 30\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    tree.WriteFile("stat", c.procStat);
+    tree.WriteFile("7/stat", c.stat);
+    tree.WriteFile("7/statm", c.statm);
+    ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+    EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
+    EXPECT_FALSE(source.HasSnapshot());
+  }
+}
+
+TEST(ProcSnapshotTest, ARootThatIsNotProcfsFailsTheScan) {
+  // Where /proc is not mounted it is an empty directory, which would read
+  // as a table of the idle record alone.
+  FakeProcTree tree;
+  tree.files().procFileSystem = false;
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
+  EXPECT_FALSE(source.HasSnapshot());
+}
+
 TEST(ProcSnapshotTest, ProcessesComeInAscendingPidOrder) {
   FakeProcTree tree;
   for (const char* pid : {"50", "7", "3000", "12", "4294967295", "1"}) {
-    tree.WriteFile(std::string(pid) + "/stat", StatLine(pid, "p"));
+    tree.WriteProcess(pid, "p");
   }
   EXPECT_THAT(ProcessIds(Scan(tree)), ElementsAre(0u, 1u, 7u, 12u, 50u, 3000u, 4294967295u));
 }
@@ -173,7 +287,7 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
       {"100 ticks per second",
        100,
        4096,
-       {.utime = "12345", .stime = "678", .numThreads = "7", .rss = "250"},
+       {.utime = "12345", .stime = "678", .numThreads = "7", .rss = "1", .resident = "250"},
        7,
        1'234'500'000,
        67'800'000,
@@ -181,7 +295,7 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
       {"a tick rate that does not divide 10^7",
        60,
        16384,
-       {.utime = "61", .stime = "1", .numThreads = "1", .rss = "3"},
+       {.utime = "61", .stime = "1", .numThreads = "1", .rss = "1000", .resident = "3"},
        1,
        10'166'666,
        166'666,
@@ -192,7 +306,7 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
        {.utime = "18446744073709551615",
         .stime = "92233720368548",
         .numThreads = "4294967296",
-        .rss = "18446744073709551615"},
+        .resident = "18446744073709551615"},
        4294967295u,
        kMaxTime,
        kMaxTime,
@@ -200,17 +314,24 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
       {"just below the limit",
        100,
        4096,
-       {.utime = "92233720368547", .stime = "0", .numThreads = "1", .rss = "1"},
+       {.utime = "92233720368547", .stime = "0", .numThreads = "1", .resident = "1"},
        1,
        9'223'372'036'854'700'000,
        0,
        4096},
-      {"zero", 100, 4096, {.utime = "0", .stime = "0", .numThreads = "0", .rss = "0"}, 0, 0, 0, 0},
+      {"zero",
+       100,
+       4096,
+       {.utime = "0", .stime = "0", .numThreads = "0", .resident = "0"},
+       0,
+       0,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeProcTree tree;
-    tree.WriteFile("42/stat", StatLine("42", "values", c.values));
+    tree.WriteProcess("42", "values", c.values);
     const std::vector<WalkedRecord> records =
         Scan(tree, {.clockTicksPerSecond = c.ticksPerSecond, .pageSize = c.pageSize});
     ASSERT_EQ(records.size(), 2u);
@@ -224,42 +345,26 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
 }
 
 TEST(ProcSnapshotTest, IdleRecordComesFirstWithTheIdleTimeOfAllCpus) {
-  struct Case {
-    const char* what;
-    std::optional<std::string> stat;
-    std::int64_t idleTime;
-  };
-  const Case cases[] = {
-      {"from the cpu line", "cpu  10 20 30 4000 50 0 7 0 0 0\ncpu0 1 2 3 400 5 0 0 0 0 0\n",
-       400'000'000},
-      {"no /proc/stat", std::nullopt, 0},
-      {"no cpu line", "intr 1 2 3\n", 0},
-      {"cpu line too short", "cpu  10 20 30\n", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeProcTree tree;
-    if (c.stat) tree.WriteFile("stat", *c.stat);
-    tree.WriteFile("9/stat", StatLine("9", "nine"));
-    const std::vector<WalkedRecord> records = Scan(tree);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].processId, 0u);
-    EXPECT_EQ(records[0].name, u"");
-    EXPECT_EQ(records[0].threadCount, 6u);
-    EXPECT_EQ(records[0].userTime, c.idleTime);
-    EXPECT_EQ(records[0].kernelTime, 0);
-    EXPECT_EQ(records[0].workingSetSize, 0u);
-  }
+  FakeProcTree tree;
+  tree.WriteFile("stat", "cpu  10 20 30 4000 50 0 7 0 0 0\ncpu0 1 2 3 400 5 0 0 0 0 0\n");
+  tree.WriteProcess("9", "nine");
+  const std::vector<WalkedRecord> records = Scan(tree);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].processId, 0u);
+  EXPECT_EQ(records[0].name, u"");
+  EXPECT_EQ(records[0].threadCount, 6u);
+  EXPECT_EQ(records[0].userTime, 400'000'000);
+  EXPECT_EQ(records[0].kernelTime, 0);
+  EXPECT_EQ(records[0].workingSetSize, 0u);
 }
 
 // The whole snapshot of a tree with one process, byte for byte.
 TEST(ProcSnapshotTest, LaysOutRecordsByteForByte) {
   FakeProcTree tree;
   tree.WriteFile("stat", "cpu  1 2 3 5 0 0 0 0 0 0\n");
-  tree.WriteFile("7/stat",
-                 StatLine("7", "ab", {.utime = "2", .stime = "1", .numThreads = "3", .rss = "1"}));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
-  ASSERT_TRUE(source.TakeSnapshot());
+  tree.WriteProcess("7", "ab", {.utime = "2", .stime = "1", .numThreads = "3", .resident = "1"});
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
 
   std::vector<std::byte> expected(256 + 264);
   const auto put = [&](std::size_t offset, std::uint64_t value, std::size_t width) {
@@ -289,10 +394,10 @@ TEST(ProcSnapshotTest, LaysOutRecordsByteForByte) {
 
 TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
   FakeProcTree tree;
-  tree.WriteFile("7/stat", StatLine("7", "seven"));
-  tree.WriteFile("8/stat", StatLine("8", "eight"));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
-  ASSERT_TRUE(source.TakeSnapshot());
+  tree.WriteProcess("7", "seven");
+  tree.WriteProcess("8", "eight");
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
   const std::size_t length = source.Snapshot().size();
 
   // At an odd offset: the caller's buffer promises no alignment.
@@ -311,15 +416,15 @@ TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
 
 TEST(ProcSnapshotTest, EachScanSeesTheTreeAsItIsNow) {
   FakeProcTree tree;
-  tree.WriteFile("7/stat", StatLine("7", "seven"));
-  ProcSnapshotSource source(tree.root().string(), kParameters);
-  ASSERT_TRUE(source.TakeSnapshot());
+  tree.WriteProcess("7", "seven");
+  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
   EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 7u));
 
   tree.Remove("7");
-  tree.WriteFile("5/stat", StatLine("5", "five"));
-  tree.WriteFile("9/stat", StatLine("9", "nine"));
-  ASSERT_TRUE(source.TakeSnapshot());
+  tree.WriteProcess("5", "five");
+  tree.WriteProcess("9", "nine");
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
   EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 5u, 9u));
 
   source.ReleaseSnapshot();
@@ -329,8 +434,8 @@ TEST(ProcSnapshotTest, EachScanSeesTheTreeAsItIsNow) {
 
 TEST(ProcSnapshotTest, AMissingRootGivesNoSnapshot) {
   FakeProcTree tree;
-  ProcSnapshotSource source((tree.root() / "absent").string(), kParameters);
-  EXPECT_FALSE(source.TakeSnapshot());
+  ProcSnapshotSource source((tree.root() / "absent").string(), kParameters, tree.files());
+  EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
   EXPECT_FALSE(source.HasSnapshot());
 }
 

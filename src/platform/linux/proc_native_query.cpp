@@ -17,9 +17,9 @@ NtStatus Query(ProcSnapshotSource& source, std::uint32_t informationClass, void*
   // Each size query starts a fresh snapshot; a fill call reuses the one its
   // size query took, so the length it was sized to still holds.
   if (sizeQuery || !source.HasSnapshot()) {
-    if (!source.TakeSnapshot()) {
+    if (const NtStatus status = source.TakeSnapshot(); status != kStatusSuccess) {
       if (returnLength != nullptr) *returnLength = 0;
-      return kStatusUnsuccessful;
+      return status;
     }
   }
   const auto needed = static_cast<std::uint32_t>(source.Snapshot().size());

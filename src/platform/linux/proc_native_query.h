@@ -18,8 +18,9 @@
 namespace proclist {
 
 // The protocol over `source`. Never throws: running out of memory gives
-// kStatusNoMemory; a /proc root that cannot be read, kStatusUnsuccessful; a
-// null buffer with a non-zero length, kStatusAccessViolation (nothing is
+// kStatusNoMemory; a scan that fails, its status (see
+// ProcSnapshotSource::TakeSnapshot), with a needed length of 0; a null
+// buffer with a non-zero length, kStatusAccessViolation (nothing is
 // written). `returnLength`, when given, receives the needed length on a
 // length mismatch and the written length on success.
 NtStatus QueryProcessInformation(ProcSnapshotSource& source, std::uint32_t informationClass,

@@ -41,20 +41,45 @@ constexpr std::size_t kStatCapacity = 4096;
 constexpr std::size_t kNameSourceCapacity = 4096;
 constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
 
-// Owns a file descriptor for one read.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
+// A name that cannot be read back: a process whose short name is empty
+// and whose program cannot be found. Only the idle record has no name.
+constexpr std::string_view kUnreadableName = "\xEF\xBF\xBD";  // U+FFFD
 
- private:
-  int fd_;
+// A failure that ends the scan, with the status the query reports for it.
+struct ScanFailure {
+  NtStatus status;
 };
+
+[[noreturn]] void FailScan(NtStatus status) {
+  throw ScanFailure{status};
+}
+
+NtStatus StatusForError(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+      return kStatusInsufficientResources;
+    default:
+      return kStatusUnsuccessful;
+  }
+}
+
+// Whether a failed read of one process's file leaves just that process out:
+// it is gone (ENOENT, ESRCH; ENOTDIR for an entry that is no process
+// directory), or not ours to see (EACCES; EPERM is what hidepid=1 gives).
+bool LeavesProcessOut(int error) {
+  switch (error) {
+    case ENOENT:
+    case ESRCH:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // "<pid>/<file>", NUL-terminated, for openat relative to the root.
 class ProcessPath {
@@ -71,27 +96,43 @@ class ProcessPath {
   std::array<char, 24> text_{};
 };
 
+// The bytes read, or the errno of the open or read that failed.
+struct ReadResult {
+  std::size_t length = 0;
+  int error = 0;
+};
+
 // Reads `path` (relative to `dirFd`) into `buffer` until end of file, until
 // the buffer is full, or until `stop` returns true for the bytes read so far.
-// The byte count, or nothing when the file cannot be opened or read (the
-// process has exited, or is not ours to see).
 template <typename Stop>
-std::optional<std::size_t> ReadFile(int dirFd, const char* path, std::span<char> buffer,
-                                    Stop stop) {
-  const FileDescriptor file(::openat(dirFd, path, O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) return std::nullopt;
-  std::size_t length = 0;
-  while (length < buffer.size()) {
-    const ssize_t got = ::read(file.get(), buffer.data() + length, buffer.size() - length);
+ReadResult ReadFile(const ProcFiles& files, int dirFd, const char* path, std::span<char> buffer,
+                    Stop stop) {
+  const FileDescriptor file(files.OpenAt(dirFd, path, O_RDONLY | O_CLOEXEC));
+  if (!file.IsOpen()) return {.error = errno};
+  ReadResult result;
+  while (result.length < buffer.size()) {
+    const ssize_t got =
+        files.Read(file.get(), buffer.data() + result.length, buffer.size() - result.length);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return {.error = errno};
     }
     if (got == 0) break;
-    length += static_cast<std::size_t>(got);
-    if (stop(std::string_view(buffer.data(), length))) break;
+    result.length += static_cast<std::size_t>(got);
+    if (stop(std::string_view(buffer.data(), result.length))) break;
   }
-  return length;
+  return result;
+}
+
+// A file of one process: its byte count, or nothing when the process is gone
+// or not ours to see. Any other failure fails the scan.
+template <typename Stop>
+std::optional<std::size_t> ReadProcessFile(const ProcFiles& files, int rootFd, const char* path,
+                                           std::span<char> buffer, Stop stop) {
+  const ReadResult result = ReadFile(files, rootFd, path, buffer, stop);
+  if (result.error == 0) return result.length;
+  if (LeavesProcessOut(result.error)) return std::nullopt;
+  FailScan(StatusForError(result.error));
 }
 
 // A whole unsigned decimal number: digits only, no sign, no overflow.
@@ -133,8 +174,6 @@ struct StatFields {
   std::uint64_t userTicks;
   std::uint64_t kernelTicks;
   std::uint64_t threadCount;
-  std::uint64_t startTime;
-  std::uint64_t residentPages;
 };
 
 // "pid (comm) state ppid ...\n". The short name may hold spaces and
@@ -176,12 +215,6 @@ std::optional<StatFields> ParseStatLine(std::string_view line, std::uint32_t pro
         break;
       case 20:  // num_threads
         target = &fields.threadCount;
-        break;
-      case 22:  // starttime
-        target = &fields.startTime;
-        break;
-      case 24:  // rss
-        target = &fields.residentPages;
         complete = true;
         break;
       default:  // (3) state and the rest: present, not used
@@ -193,6 +226,18 @@ std::optional<StatFields> ParseStatLine(std::string_view line, std::uint32_t pro
     *target = *value;
   }
   return fields;
+}
+
+// "size resident shared text lib data dt\n", in pages. `resident` is the
+// kernel's exact count (`stat`'s rss is a per-CPU estimate that drifts).
+std::optional<std::uint64_t> ParseResidentPages(std::string_view text) {
+  if (text.empty() || text.back() != '\n') return std::nullopt;
+  const std::size_t first = text.find(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = text.substr(first + 1);
+  const std::size_t end = rest.find_first_of(" \n");
+  if (!ParseUnsigned(text.substr(0, first))) return std::nullopt;
+  return ParseUnsigned(rest.substr(0, end));
 }
 
 // The idle time of all CPUs together, in clock ticks: the fourth number of
@@ -252,26 +297,28 @@ ProcSystemParameters ProcSystemParameters::FromSystem() {
   return parameters;
 }
 
-ProcSnapshotSource::ProcSnapshotSource(std::string procRoot, ProcSystemParameters parameters)
-    : procRoot_(std::move(procRoot)), parameters_(parameters) {
+ProcSnapshotSource::ProcSnapshotSource(std::string procRoot, ProcSystemParameters parameters,
+                                       const ProcFiles& files)
+    : procRoot_(std::move(procRoot)), parameters_(parameters), files_(&files) {
   if (parameters_.clockTicksPerSecond == 0) parameters_.clockTicksPerSecond = 1;
 }
 
-ProcSnapshotSource::~ProcSnapshotSource() {
-  if (rootFd_ >= 0) ::close(rootFd_);
-}
-
-bool ProcSnapshotSource::TakeSnapshot() {
+NtStatus ProcSnapshotSource::TakeSnapshot() {
   hasSnapshot_ = false;
-  if (!ListProcessIds()) return false;
-  entries_.clear();
-  namePool_.clear();
-  entries_.reserve(processIds_.size() + 1);
-  AddIdleEntry();
-  for (const std::uint32_t processId : processIds_) AddProcessEntry(processId);
-  LayOutRecords();
+  try {
+    if (!root_.IsOpen()) OpenRoot();
+    ListProcessIds();
+    entries_.clear();
+    namePool_.clear();
+    entries_.reserve(processIds_.size() + 1);
+    AddIdleEntry();
+    for (const std::uint32_t processId : processIds_) AddProcessEntry(processId);
+    LayOutRecords();
+  } catch (const ScanFailure& failure) {
+    return failure.status;
+  }
   hasSnapshot_ = true;
-  return true;
+  return kStatusSuccess;
 }
 
 std::span<const std::byte> ProcSnapshotSource::Snapshot() const {
@@ -296,19 +343,25 @@ void ProcSnapshotSource::CopySnapshotTo(std::byte* destination) const {
   }
 }
 
-bool ProcSnapshotSource::ListProcessIds() {
-  if (rootFd_ < 0) {
-    rootFd_ = ::open(procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rootFd_ < 0) return false;
-  }
-  if (::lseek(rootFd_, 0, SEEK_SET) != 0) return false;
+void ProcSnapshotSource::OpenRoot() {
+  FileDescriptor root(
+      files_->OpenAt(AT_FDCWD, procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root.IsOpen()) FailScan(StatusForError(errno));
+  // An empty directory where /proc is not mounted would read as a machine
+  // with no processes.
+  if (!files_->IsProcFileSystem(root.get())) FailScan(kStatusUnsuccessful);
+  root_ = std::move(root);
+}
+
+void ProcSnapshotSource::ListProcessIds() {
+  if (::lseek(root_.get(), 0, SEEK_SET) != 0) FailScan(StatusForError(errno));
   directoryBuffer_.resize(kDirectoryBufferLength);
   processIds_.clear();
   while (true) {
-    const ssize_t got = ::getdents64(rootFd_, directoryBuffer_.data(), directoryBuffer_.size());
+    const ssize_t got = ::getdents64(root_.get(), directoryBuffer_.data(), directoryBuffer_.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      return false;
+      FailScan(StatusForError(errno));
     }
     if (got == 0) break;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
@@ -330,7 +383,6 @@ bool ProcSnapshotSource::ListProcessIds() {
   if (!std::is_sorted(processIds_.begin(), processIds_.end())) {
     std::sort(processIds_.begin(), processIds_.end());
   }
-  return true;
 }
 
 void ProcSnapshotSource::AddIdleEntry() {
@@ -340,12 +392,12 @@ void ProcSnapshotSource::AddIdleEntry() {
   const auto firstLineRead = [](std::string_view read) {
     return read.find('\n') != std::string_view::npos;
   };
-  const std::optional<std::size_t> length = ReadFile(rootFd_, "stat", text, firstLineRead);
-  if (!length) return;
-  if (const std::optional<std::uint64_t> idleTicks =
-          ParseIdleTicks(std::string_view(text.data(), *length))) {
-    idle.userTime = TicksToHundredNanoseconds(*idleTicks, parameters_.clockTicksPerSecond);
-  }
+  const ReadResult read = ReadFile(*files_, root_.get(), "stat", text, firstLineRead);
+  if (read.error != 0) FailScan(StatusForError(read.error));
+  const std::optional<std::uint64_t> idleTicks =
+      ParseIdleTicks(std::string_view(text.data(), read.length));
+  if (!idleTicks) FailScan(kStatusUnsuccessful);
+  idle.userTime = TicksToHundredNanoseconds(*idleTicks, parameters_.clockTicksPerSecond);
 }
 
 void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
@@ -354,11 +406,22 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
   // that would only report the end of the file.
   const auto lineRead = [](std::string_view read) { return read.back() == '\n'; };
   const std::optional<std::size_t> length =
-      ReadFile(rootFd_, ProcessPath(processId, "stat").c_str(), line, lineRead);
-  if (!length || *length == line.size()) return;
+      ReadProcessFile(*files_, root_.get(), ProcessPath(processId, "stat").c_str(), line, lineRead);
+  if (!length) return;
+  // The kernel writes every `stat` line whole and in this form: one that is
+  // not is no snapshot to trust.
+  if (*length == line.size()) FailScan(kStatusUnsuccessful);
   const std::optional<StatFields> fields =
       ParseStatLine(std::string_view(line.data(), *length), processId);
-  if (!fields) return;
+  if (!fields) FailScan(kStatusUnsuccessful);
+
+  std::array<char, 128> memory;
+  const std::optional<std::size_t> memoryLength = ReadProcessFile(
+      *files_, root_.get(), ProcessPath(processId, "statm").c_str(), memory, lineRead);
+  if (!memoryLength) return;
+  const std::optional<std::uint64_t> residentPages =
+      ParseResidentPages(std::string_view(memory.data(), *memoryLength));
+  if (!residentPages) FailScan(kStatusUnsuccessful);
 
   Entry entry{};
   entry.processId = processId;
@@ -367,11 +430,12 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
   entry.userTime = TicksToHundredNanoseconds(fields->userTicks, parameters_.clockTicksPerSecond);
   entry.kernelTime =
       TicksToHundredNanoseconds(fields->kernelTicks, parameters_.clockTicksPerSecond);
-  entry.workingSetSize = SaturatedProduct(fields->residentPages, parameters_.pageSize);
-  entry.startTime = fields->startTime;
+  entry.workingSetSize = SaturatedProduct(*residentPages, parameters_.pageSize);
 
   std::string_view name = fields->shortName;
-  if (name.size() == kCutShortNameLength && (fields->flags & kKernelThreadFlag) == 0) {
+  if (name.empty()) {
+    name = ResolveEmptyName(processId);
+  } else if (name.size() == kCutShortNameLength && (fields->flags & kKernelThreadFlag) == 0) {
     name = ResolveCutName(processId, name);
   }
   AppendName(entry, name);
@@ -380,33 +444,69 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
 
 std::string_view ProcSnapshotSource::ResolveCutName(std::uint32_t processId,
                                                     std::string_view shortName) {
+  const std::string_view argv0Name = BaseName(ReadArgv0(processId));
+  if (argv0Name.starts_with(shortName)) return argv0Name;
+  // A program may rewrite its argv (servers name their workers so); the
+  // `exe` link still names the binary.
+  const std::string_view exeName = ReadExeBaseName(processId);
+  if (exeName.starts_with(shortName)) return exeName;
+  return shortName;
+}
+
+std::string_view ProcSnapshotSource::ResolveEmptyName(std::uint32_t processId) {
+  if (const std::string_view exeName = ReadExeBaseName(processId); !exeName.empty()) {
+    return exeName;
+  }
+  if (const std::string_view argv0Name = BaseName(ReadArgv0(processId)); !argv0Name.empty()) {
+    return argv0Name;
+  }
+  return kUnreadableName;
+}
+
+std::string_view ProcSnapshotSource::ReadArgv0(std::uint32_t processId) {
   nameScratch_.resize(kNameSourceCapacity);
   const auto argv0Read = [](std::string_view read) {
     return read.find('\0') != std::string_view::npos;
   };
-  const std::optional<std::size_t> length =
-      ReadFile(rootFd_, ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read);
-  // No command line: a kernel thread or a zombie, whose short name is all there is.
-  if (!length || *length == 0) return shortName;
+  // No command line (a kernel thread, a zombie, or a process still inside
+  // exec): no argv[0].
+  const std::optional<std::size_t> length = ReadProcessFile(
+      *files_, root_.get(), ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read);
+  if (!length) return {};
   const std::string_view commandLine(nameScratch_.data(), *length);
   const std::size_t argv0End = commandLine.find('\0');
   // An argv[0] that fills the whole buffer may go on beyond it: not a name.
-  if (argv0End != std::string_view::npos || *length < nameScratch_.size()) {
-    const std::string_view baseName = BaseName(commandLine.substr(0, argv0End));
-    if (baseName.starts_with(shortName)) return baseName;
-  }
+  if (argv0End == std::string_view::npos && *length == nameScratch_.size()) return {};
+  return commandLine.substr(0, argv0End);
+}
 
-  // The `exe` link needs ptrace rights over the process, so it often fails
-  // for other users' processes.
-  const ssize_t linkLength = ::readlinkat(rootFd_, ProcessPath(processId, "exe").c_str(),
-                                          nameScratch_.data(), nameScratch_.size());
-  if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == nameScratch_.size()) {
-    return shortName;
+std::string_view ProcSnapshotSource::ReadExeBaseName(std::uint32_t processId) {
+  // One byte more, for the NUL a stat of the target needs.
+  linkScratch_.resize(kNameSourceCapacity + 1);
+  const ProcessPath exePath(processId, "exe");
+  // The link needs ptrace rights over the process, so it often fails for
+  // other users' processes; kernel threads and zombies have none.
+  const ssize_t linkLength =
+      files_->ReadLinkAt(root_.get(), exePath.c_str(), linkScratch_.data(), kNameSourceCapacity);
+  if (linkLength < 0) {
+    if (LeavesProcessOut(errno)) return {};
+    FailScan(StatusForError(errno));
   }
-  std::string_view target(nameScratch_.data(), static_cast<std::size_t>(linkLength));
-  if (target.ends_with(kDeletedSuffix)) target.remove_suffix(kDeletedSuffix.size());
-  const std::string_view baseName = BaseName(target);
-  return baseName.starts_with(shortName) ? baseName : shortName;
+  if (linkLength == 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
+  std::string_view target(linkScratch_.data(), static_cast<std::size_t>(linkLength));
+  if (target.ends_with(kDeletedSuffix)) {
+    // The kernel marks a replaced binary so, but a file may also be named
+    // so: the suffix is the name's own when the target path is the very
+    // file the process runs.
+    linkScratch_[target.size()] = '\0';
+    struct stat named {};
+    struct stat running {};
+    const bool sameFile = files_->StatAt(AT_FDCWD, linkScratch_.data(), &named) == 0 &&
+                          files_->StatAt(root_.get(), exePath.c_str(), &running) == 0 &&
+                          named.st_dev == running.st_dev && named.st_ino == running.st_ino;
+    if (!sameFile) target.remove_suffix(kDeletedSuffix.size());
+  }
+  return BaseName(target);
 }
 
 void ProcSnapshotSource::AppendName(Entry& entry, std::string_view utf8Name) {

@@ -1,11 +1,16 @@
 // A snapshot of the Linux process table, read from /proc and laid out as the
 // native query's 64-bit process records (kRecordLayout64).
 //
-// One scan opens the /proc root once and reads each process's `stat` with
-// one openat + read relative to it; `cmdline` (and the `exe` link) only for a
-// name the kernel cut at 15 bytes. A process that vanishes mid-scan, or whose
-// `stat` does not parse, is left out whole. The first record is the idle
-// record (PID 0, no name); the others follow in ascending PID order.
+// One scan opens the /proc root once (and checks that it is procfs) and
+// reads each process's `stat` and `statm` with one openat + read each,
+// relative to it; `cmdline` and the `exe` link only for a name the kernel cut
+// at 15 bytes or left empty. The first record is the idle record (PID 0, no
+// name); the others follow in ascending PID order.
+//
+// Whole or failed: a process is left out only when it is gone (ENOENT,
+// ESRCH) or not ours to see (EACCES, EPERM, as under hidepid). Any other
+// failure to read it, and a file that does not read as the kernel writes it,
+// fails the whole scan with a status.
 //
 // The kept snapshot stores each name address as the name's offset from the
 // snapshot's start: CopySnapshotTo relocates them to absolute addresses in
@@ -19,13 +24,16 @@
 #include <string_view>
 #include <vector>
 
+#include "native_query.h"
+#include "platform/linux/proc_files.h"
+
 namespace proclist {
 
 // The system values the scan converts with. Parameters, so that a test can
 // pin them while it reads a fake /proc tree.
 struct ProcSystemParameters {
   std::uint64_t clockTicksPerSecond = 100;  // USER_HZ, the unit of /proc's CPU times
-  std::uint64_t pageSize = 4096;            // the unit of `stat`'s rss
+  std::uint64_t pageSize = 4096;            // the unit of `statm`'s resident count
   std::uint32_t onlineCpus = 1;             // the idle record's thread count
 
   // This machine's values (sysconf).
@@ -35,15 +43,18 @@ struct ProcSystemParameters {
 class ProcSnapshotSource {
  public:
   explicit ProcSnapshotSource(std::string procRoot = "/proc",
-                              ProcSystemParameters parameters = ProcSystemParameters::FromSystem());
-  ~ProcSnapshotSource();
+                              ProcSystemParameters parameters = ProcSystemParameters::FromSystem(),
+                              const ProcFiles& files = ProcFiles::System());
   ProcSnapshotSource(const ProcSnapshotSource&) = delete;
   ProcSnapshotSource& operator=(const ProcSnapshotSource&) = delete;
 
   // Scans the /proc root into the kept snapshot, replacing any kept one.
-  // False (and no snapshot kept) when the root itself cannot be opened or
-  // listed. Throws std::bad_alloc when memory runs out.
-  bool TakeSnapshot();
+  // kStatusSuccess, or the failure's status with no snapshot kept:
+  // kStatusInsufficientResources when descriptors or kernel memory ran out
+  // (EMFILE, ENFILE, ENOMEM), kStatusUnsuccessful for anything else (a root
+  // that is not procfs, a file that cannot be read or does not parse).
+  // Throws std::bad_alloc when the program's own memory runs out.
+  NtStatus TakeSnapshot();
 
   bool HasSnapshot() const { return hasSnapshot_; }
 
@@ -62,36 +73,46 @@ class ProcSnapshotSource {
 
  private:
   // One process's values, as the scan collects them before the records are
-  // laid out. `startTime` (ticks since boot) with the PID identifies a
-  // process for its whole life: the key for caching resolved names.
+  // laid out.
   struct Entry {
     std::uint32_t processId;
     std::uint32_t threadCount;
     std::int64_t userTime;    // 100 ns units
     std::int64_t kernelTime;  // 100 ns units
     std::uint64_t workingSetSize;
-    std::uint64_t startTime;
     std::size_t nameStart;   // into namePool_, UTF-16 code units
     std::size_t nameLength;  // UTF-16 code units
   };
 
-  // Fills processIds_ (ascending) from the root's entries; false when the
-  // root cannot be opened or listed.
-  bool ListProcessIds();
+  // These throw the scan's failure (see TakeSnapshot).
+  void OpenRoot();
+  // Fills processIds_ (ascending) from the root's entries.
+  void ListProcessIds();
   // The idle record's values, from the root's `stat`.
   void AddIdleEntry();
-  // Reads one process into entries_, or leaves it out.
+  // Reads one process into entries_, or leaves it out when it is gone or
+  // not ours to see.
   void AddProcessEntry(std::uint32_t processId);
   // The name for a short name the kernel cut at 15 bytes: the base name of
   // argv[0], else of the `exe` link's target, whichever begins with the
   // short name; else the short name itself. UTF-8.
   std::string_view ResolveCutName(std::uint32_t processId, std::string_view shortName);
+  // The name for an empty short name: the base name of the `exe` link's
+  // target, else of argv[0]; else the replacement character, so that only
+  // the idle record is ever nameless.
+  std::string_view ResolveEmptyName(std::uint32_t processId);
+  // argv[0] as read into nameScratch_; empty when there is none.
+  std::string_view ReadArgv0(std::uint32_t processId);
+  // The base name of the `exe` link's target, as read into linkScratch_;
+  // empty when the link cannot be read.
+  std::string_view ReadExeBaseName(std::uint32_t processId);
   void AppendName(Entry& entry, std::string_view utf8Name);
   void LayOutRecords();
 
   std::string procRoot_;
   ProcSystemParameters parameters_;
-  int rootFd_ = -1;  // the /proc root, opened on first use and kept
+  const ProcFiles* files_;
+  FileDescriptor root_;  // the /proc root, opened on first use and kept
 
   // Reused from scan to scan, so a steady process table allocates nothing.
   std::vector<std::byte> directoryBuffer_;
@@ -99,6 +120,7 @@ class ProcSnapshotSource {
   std::vector<Entry> entries_;
   std::u16string namePool_;
   std::string nameScratch_;
+  std::string linkScratch_;
   std::vector<std::byte> records_;
   bool hasSnapshot_ = false;
 };

@@ -1,0 +1,52 @@
+// The file-system calls the /proc scan makes, behind one small interface:
+// the system's own calls in the program, any of them failing with a chosen
+// errno in the tests.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <utility>
+
+namespace proclist {
+
+// Each call returns what the system call returns: -1 with errno set on failure.
+class ProcFiles {
+ public:
+  virtual ~ProcFiles() = default;
+  virtual int OpenAt(int dirFd, const char* path, int flags) const;
+  virtual ssize_t Read(int fd, void* buffer, std::size_t length) const;
+  virtual ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const;
+  // Follows a symbolic link, as stat(2) does.
+  virtual int StatAt(int dirFd, const char* path, struct stat* status) const;
+  // Whether `fd` is a directory of a mounted proc file system.
+  virtual bool IsProcFileSystem(int fd) const;
+
+  // The system's calls.
+  static const ProcFiles& System();
+};
+
+// Owns a file descriptor; closes it when it goes.
+class FileDescriptor {
+ public:
+  FileDescriptor() = default;
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Reset(); }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace proclist
