@@ -1,68 +1,34 @@
 #include "Unit1.h"
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <span>
 #include <utility>
 
-#include "native_query.h"
-#include "process_records.h"
 #include "process_rows.h"
+#include "process_snapshot.h"
 #include "row_texts.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-using proclist::NtStatus;
-
-// The process table can grow between the size query and the fill call; the
-// fill then reports a length mismatch and the snapshot is taken again, a few
-// times at most.
-constexpr int kSnapshotAttempts = 4;
-
-// One snapshot of the process table: a buffer of exactly the length the
-// size query reported, filled by the query.
-struct Snapshot {
-  std::unique_ptr<std::byte[]> buffer;
-  std::uint32_t length = 0;
-};
-
-Snapshot TakeSnapshot() {
-  NtStatus status = proclist::kStatusSuccess;
-  for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
-    Snapshot snapshot;
-    // The size query's own status is always a mismatch; only the length counts.
-    proclist::NtQuerySystemInformation(proclist::kSystemProcessInformation, nullptr, 0,
-                                       &snapshot.length);
-    if (snapshot.length > 0) {
-      snapshot.buffer = std::make_unique_for_overwrite<std::byte[]>(snapshot.length);
-    }
-    status = proclist::NtQuerySystemInformation(proclist::kSystemProcessInformation,
-                                                snapshot.buffer.get(), snapshot.length, nullptr);
-    if (status == proclist::kStatusSuccess) return snapshot;
-    if (status != proclist::kStatusInfoLengthMismatch) break;
-  }
-  throw proclist::ESnapshotError(status);
-}
-
 // Closes a list's update bracket on every way out of the refresh, so an
 // error never leaves the list frozen.
 class UpdateBracket {
  public:
   explicit UpdateBracket(vcl::TListItems& items) : items_(&items) { items_->BeginUpdate(); }
-  ~UpdateBracket() { Close(); }
+  ~UpdateBracket() { items_->EndUpdate(); }
   UpdateBracket(const UpdateBracket&) = delete;
   UpdateBracket& operator=(const UpdateBracket&) = delete;
-  void Close() {
-    if (items_ != nullptr) std::exchange(items_, nullptr)->EndUpdate();
-  }
 
  private:
   vcl::TListItems* items_;
 };
+
+// The label counts the rows the list shows, however the refresh ended.
+void ShowRowCount(vcl::TLabel& label, const vcl::TListItems& items) {
+  std::array<char16_t, proclist::kProcessCountTextCapacity> countText;
+  label.SetCaption(proclist::FormatProcessCount(items.Count(), countText));
+}
 
 }  // namespace
 
@@ -85,15 +51,16 @@ void TForm1::Button1Click(vcl::TComponent* /*Sender*/) {
 
 void TForm1::RefreshProcessList() {
   vcl::TListItems& items = ListView1->Items();
-  UpdateBracket bracket(items);
-  items.Clear();
-
-  const Snapshot snapshot = TakeSnapshot();
-  proclist::AddProcessRows(
-      proclist::ProcessRecords(std::span(snapshot.buffer.get(), snapshot.length)),
-      vcl::FormatSettings().ThousandSeparator, items);
-  bracket.Close();
-
-  std::array<char16_t, proclist::kProcessCountTextCapacity> countText;
-  Label1->SetCaption(proclist::FormatProcessCount(items.Count(), countText));
+  try {
+    const UpdateBracket bracket(items);
+    items.Clear();
+    const proclist::ProcessSnapshot snapshot = proclist::TakeProcessSnapshot();
+    proclist::AddProcessRows(snapshot.Records(), vcl::FormatSettings().ThousandSeparator, items);
+  } catch (...) {
+    // The error goes on to the application's report. The bracket is closed
+    // by now, and the label must not show a count the list no longer has.
+    ShowRowCount(*Label1, items);
+    throw;
+  }
+  ShowRowCount(*Label1, items);
 }

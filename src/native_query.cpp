@@ -49,12 +49,15 @@ NativeFunctionBinding& NtQuerySystemInformationBinding() {
   return binding;
 }
 
+NtQuerySystemInformationFunction BoundNtQuerySystemInformation() {
+  // The bound address is the platform's function of exactly this type.
+  return reinterpret_cast<NtQuerySystemInformationFunction>(
+      NtQuerySystemInformationBinding().Address());
+}
+
 NtStatus NtQuerySystemInformation(std::uint32_t informationClass, void* buffer,
                                   std::uint32_t bufferLength, std::uint32_t* returnLength) {
-  // The bound address is the platform's function of exactly this type.
-  const auto function = reinterpret_cast<NtQuerySystemInformationFunction>(
-      NtQuerySystemInformationBinding().Address());
-  return function(informationClass, buffer, bufferLength, returnLength);
+  return BoundNtQuerySystemInformation()(informationClass, buffer, bufferLength, returnLength);
 }
 
 void RebindNtQuerySystemInformationForTesting(ModuleLoader& loader) {

@@ -100,6 +100,9 @@ class NativeFunctionBinding {
 // PlatformModuleLoader().
 NativeFunctionBinding& NtQuerySystemInformationBinding();
 
+// The bound query, binding it first if needed.
+NtQuerySystemInformationFunction BoundNtQuerySystemInformation();
+
 // Calls the bound query, binding it first if needed.
 NtStatus NtQuerySystemInformation(std::uint32_t informationClass, void* buffer,
                                   std::uint32_t bufferLength, std::uint32_t* returnLength);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fake_proc_tree.h"
+#include "process_snapshot.h"
 #include "utf.h"
 
 extern char** environ;
@@ -147,19 +148,15 @@ TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
   EXPECT_TRUE(AllBytesAre(buffer, kPattern));
 }
 
-// This machine's process table, through the exported stand-in.
-std::vector<std::byte> TakeLiveSnapshot() {
-  std::uint32_t needed = 0;
-  EXPECT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, nullptr, 0, &needed),
-            kStatusInfoLengthMismatch);
-  std::vector<std::byte> buffer(needed);
-  EXPECT_EQ(ProcNtQuerySystemInformation(kSystemProcessInformation, buffer.data(), needed, nullptr),
-            kStatusSuccess);
-  return buffer;
+// This machine's process table, through the exported stand-in, taken as
+// the refresh takes it.
+ProcessSnapshot TakeLiveSnapshot() {
+  return TakeProcessSnapshot(&ProcNtQuerySystemInformation);
 }
 
 TEST(ProcNativeQueryLiveTest, IdleRecordComesFirstWithNoName) {
-  const std::vector<std::byte> buffer = TakeLiveSnapshot();
+  const ProcessSnapshot snapshot = TakeLiveSnapshot();
+  const std::span<const std::byte> buffer = snapshot.Bytes();
   ASSERT_GE(buffer.size(), 256u);
   // The counted string: length, maximum length and address all zero.
   EXPECT_TRUE(std::all_of(buffer.begin() + 56, buffer.begin() + 72,
@@ -174,7 +171,8 @@ TEST(ProcNativeQueryLiveTest, IdleRecordComesFirstWithNoName) {
 }
 
 TEST(ProcNativeQueryLiveTest, WalkReachesTheLastRecordInAscendingPidOrder) {
-  const std::vector<std::byte> buffer = TakeLiveSnapshot();
+  const ProcessSnapshot snapshot = TakeLiveSnapshot();
+  const std::span<const std::byte> buffer = snapshot.Bytes();
   // The chain as written: every offset, up to the 0 of the last record.
   std::size_t chainLength = 0;
   for (std::size_t cursor = 0;;) {
@@ -222,7 +220,7 @@ std::size_t CountOwnTasks() {
 TEST(ProcNativeQueryLiveTest, ThisProcessAppearsWithItsThreadsAndFullName) {
   const std::size_t tasksBefore = CountOwnTasks();
   const WaitingThreads threads(4);
-  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
 
   const auto self = byId.find(static_cast<std::uint32_t>(::getpid()));
   ASSERT_NE(self, byId.end());
@@ -349,7 +347,7 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
     ASSERT_TRUE(child.WaitUntilExecComplete());
     if (c.removeBinary) std::filesystem::remove(program);
 
-    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
     const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
     ASSERT_NE(found, byId.end());
     EXPECT_EQ(found->second.name, u"proclist-long-child-name");
@@ -375,7 +373,7 @@ TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleReco
     SCOPED_TRACE(c.what);
     const ForkedChild child(c.shortName, 0);
     ASSERT_TRUE(child.ready());
-    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
     const auto found = byId.find(child.pid());
     ASSERT_NE(found, byId.end());
     EXPECT_EQ(found->second.name, c.expected);
@@ -387,7 +385,7 @@ TEST(ProcNativeQueryLiveTest, WorkingSetIsTheKernelsExactResidentCount) {
   const ForkedChild child("holds-memory", kTouched);
   ASSERT_TRUE(child.ready());
   // The child only waits now, so its resident count holds still.
-  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot()));
+  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
   const std::uint64_t residentBytes = ResidentBytes(child.pid());
   const auto found = byId.find(child.pid());
   ASSERT_NE(found, byId.end());

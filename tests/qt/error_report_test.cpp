@@ -80,7 +80,7 @@ TEST_P(ErrorAtShowTest, IsReportedAndTheWindowIsStillShown) {
   ExpectErrorBox(boxes_[0], u"proclist_qt_tests"_s, QString::fromUtf16(GetParam().text));
   EXPECT_TRUE(Window().isVisible());
   EXPECT_EQ(Model().rowCount(), 0);
-  EXPECT_EQ(Label().text(), u"Label1"_s);
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
   EXPECT_EQ(LibraryLookups(), 1);
 }
 
@@ -98,7 +98,7 @@ TEST_P(ErrorAtShowTest, EachLaterClickTriesAgainUntilTheQueryWorks) {
   EXPECT_EQ(LibraryLookups(), GetParam().binds ? 1 : 2);
   EXPECT_TRUE(Window().isVisible());
   EXPECT_FALSE(application_.Terminated());
-  EXPECT_EQ(Label().text(), u"Label1"_s);
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
 
   RepairProcessTable();
   QTest::mouseClick(&Button(), Qt::LeftButton);
@@ -126,10 +126,10 @@ TEST_P(ErrorInAClickTest, LeavesTheWindowOpenAndWorking) {
   EXPECT_TRUE(Window().isVisible());
   EXPECT_FALSE(application_.Terminated());
   // The failed refresh emptied the list (the bracket closed on the way out)
-  // and left the count as it was.
+  // and the count says so.
   EXPECT_EQ(Model().rowCount(), 0);
   EXPECT_FALSE(form_->ListView1->Items().Updating());
-  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 3");
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
 
   ServeSnapshots({NumberedProcesses(2)});
   QTest::mouseClick(&Button(), Qt::LeftButton);

@@ -214,8 +214,7 @@ struct FillFault {
   std::deque<NtStatus> fillStatuses;
   int growths;
   // What one click then shows: the report (empty for none), the rows (the
-  // count label reads the count of three when the refresh failed), and the
-  // calls made.
+  // count label always counts them), and the calls made.
   std::u16string report;
   std::vector<std::u16string> pids;
   int sizeQueries;
@@ -246,9 +245,7 @@ TEST_P(FillFaultTest, GivesItsDefinedResult) {
                                              : std::vector<std::u16string>{fault.report});
     EXPECT_EQ(ColumnTexts(1), fault.pids);
     EXPECT_EQ(Label().text().toStdU16String(),
-              fault.report.empty()
-                  ? u"プロセス数 : " + QString::number(fault.pids.size()).toStdU16String()
-                  : std::u16string(kCountOfThree));
+              u"プロセス数 : " + QString::number(fault.pids.size()).toStdU16String());
     EXPECT_EQ(Table().sizeQueries, fault.sizeQueries);
     EXPECT_EQ(Table().fillCalls, fault.fillCalls);
     ExpectWindowConsistent();
@@ -393,12 +390,12 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   clickCapped();
 
   EXPECT_EQ(reports_, std::vector<std::u16string>{u"Out of memory."});
-  // The run stopped at the allocation: no fill call, the rows are gone, the
-  // label keeps its text.
+  // The run stopped at the allocation: no fill call, the rows are gone, and
+  // the label counts none.
   EXPECT_EQ(Table().sizeQueries, 1);
   EXPECT_EQ(Table().fillCalls, 0);
   EXPECT_EQ(Model().rowCount(), 0);
-  EXPECT_EQ(Label().text().toStdU16String(), kCountOfThree);
+  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
   ExpectWindowConsistent();
 
   // Nothing of a failed refresh stays behind. Qt's own caches come and go

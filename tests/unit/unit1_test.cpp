@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "native_query.h"
+#include "support/failing_allocation.h"
 #include "support/fake_native_query.h"
 #include "support/headless_widget_set.h"
 #include "support/record_builder.h"
@@ -127,38 +128,21 @@ TEST_F(RefreshTest, UsesTheThousandSeparatorOfTheFormatSettings) {
   EXPECT_EQ(Items()[0].SubItems[1], u"1.024 KB");
 }
 
-TEST_F(RefreshTest, RetriesWhenTheTableGrowsBetweenTheCalls) {
-  application_->Run();
-  SetSnapshot({{.name = u"a"}, {.name = u"b"}, {.name = u"c"}});
-  Query().sizeQueries = Query().fillCalls = 0;
-  Query().fillStatuses = {proclist::kStatusInfoLengthMismatch};
-
-  Click();
-
-  EXPECT_TRUE(widgetSet_.reports.empty());
-  EXPECT_EQ(Items().Count(), 3);
-  EXPECT_EQ(LabelText(), u"プロセス数 : 3");
-  EXPECT_EQ(Query().sizeQueries, 2);
-  EXPECT_EQ(Query().fillCalls, 2);
-}
-
 TEST_F(RefreshTest, APersistentFailureIsReportedNotShownAsAnEmptyMachine) {
   SetSnapshot({{.name = u"a"}, {.name = u"b"}});
   application_->Run();
   ASSERT_EQ(LabelText(), u"プロセス数 : 2");
 
   Query().fillStatuses.assign(10, proclist::kStatusInfoLengthMismatch);
-  Query().fillCalls = 0;
   Click();
 
   EXPECT_EQ(ReportTexts(),
             std::vector<std::u16string>{u"Process snapshot failed: status 0xC0000004."});
-  EXPECT_LT(Query().fillCalls, 10);
-  // The rows are gone, the label keeps its text, and the list is not frozen.
+  // The rows are gone, the label says so, and the list is not frozen.
   EXPECT_EQ(Items().Count(), 0);
   EXPECT_FALSE(Items().Updating());
   EXPECT_EQ(widgetSet_.Log(*form_->ListView1).itemCounts.back(), 0);
-  EXPECT_EQ(LabelText(), u"プロセス数 : 2");
+  EXPECT_EQ(LabelText(), u"プロセス数 : 0");
 
   // The window keeps working.
   Query().fillStatuses.clear();
@@ -166,13 +150,13 @@ TEST_F(RefreshTest, APersistentFailureIsReportedNotShownAsAnEmptyMachine) {
   EXPECT_EQ(Items().Count(), 2);
 }
 
-TEST_F(RefreshTest, AnotherFailureStatusIsNotRetried) {
+TEST_F(RefreshTest, AFailedFirstRefreshIsReportedAndTheWindowStillShows) {
   Query().fillStatuses = {0xC0000001};
   application_->Run();
-  EXPECT_EQ(Query().fillCalls, 1);
   EXPECT_EQ(ReportTexts(),
             std::vector<std::u16string>{u"Process snapshot failed: status 0xC0000001."});
-  EXPECT_EQ(LabelText(), u"Label1");
+  // Once a refresh has run, the label counts the rows, never the form's text.
+  EXPECT_EQ(LabelText(), u"プロセス数 : 0");
   EXPECT_EQ(widgetSet_.Log(*form_).shown, 1);
 }
 
@@ -190,7 +174,7 @@ TEST_F(RefreshTest, BindingErrorsAreReportedAndTheNextRefreshTriesAgain) {
 
   application_->Run();
   EXPECT_EQ(widgetSet_.Log(*form_).shown, 1);
-  EXPECT_EQ(LabelText(), u"Label1");
+  EXPECT_EQ(LabelText(), u"プロセス数 : 0");
 
   auto& ntdll = loader.libraries["ntdll.dll"];
   Click();
@@ -204,6 +188,30 @@ TEST_F(RefreshTest, BindingErrorsAreReportedAndTheNextRefreshTriesAgain) {
   EXPECT_EQ(widgetSet_.reports.front().title, u"proclist");
   EXPECT_EQ(Items().Count(), 1);
   EXPECT_EQ(LabelText(), u"プロセス数 : 1");
+}
+
+TEST_F(RefreshTest, MemoryRunningOutPartWayLeavesTheLabelCountingTheRowsAdded) {
+  std::vector<FixtureRecord> records;
+  for (std::uint32_t pid = 1; pid <= 200; ++pid) {
+    records.push_back({.name = u"process-with-a-long-name", .processId = pid});
+  }
+  SetSnapshot(std::move(records));
+  {
+    // Well past the snapshot buffer, into the rows' own texts.
+    const testing_support::FailOneAllocation failure(100);
+    application_->Run();
+    ASSERT_TRUE(failure.Failed());
+  }
+
+  EXPECT_EQ(ReportTexts(), std::vector<std::u16string>{u"Out of memory."});
+  EXPECT_GT(Items().Count(), 0);
+  EXPECT_LT(Items().Count(), 200);
+  EXPECT_EQ(LabelText(), u"プロセス数 : " + proclist::Utf8ToUtf16(std::to_string(Items().Count())));
+  EXPECT_FALSE(Items().Updating());
+
+  Click();
+  EXPECT_EQ(Items().Count(), 200);
+  EXPECT_EQ(LabelText(), u"プロセス数 : 200");
 }
 
 TEST_F(RefreshTest, AMalformedChainKeepsTheRowsBeforeTheFault) {

@@ -16,30 +16,9 @@
 
 #include "native_query.h"
 #include "process_records.h"
+#include "process_snapshot.h"
 
 namespace {
-
-struct Snapshot {
-  std::unique_ptr<std::byte[]> buffer;
-  std::uint32_t length = 0;
-};
-
-// Size query, then fill; the table may grow in between, so a mismatch asks
-// again.
-Snapshot TakeSnapshot() {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    Snapshot snapshot;
-    proclist::NtQuerySystemInformation(proclist::kSystemProcessInformation, nullptr, 0,
-                                       &snapshot.length);
-    snapshot.buffer = std::make_unique<std::byte[]>(snapshot.length);
-    const proclist::NtStatus status = proclist::NtQuerySystemInformation(
-        proclist::kSystemProcessInformation, snapshot.buffer.get(), snapshot.length, nullptr);
-    if (status == proclist::kStatusSuccess) return snapshot;
-    EXPECT_EQ(status, proclist::kStatusInfoLengthMismatch);
-  }
-  ADD_FAILURE() << "no snapshot after 8 attempts";
-  return {};
-}
 
 struct OwnRecord {
   std::u16string name;
@@ -47,10 +26,9 @@ struct OwnRecord {
   std::uint64_t workingSetSize = 0;
 };
 
-std::optional<OwnRecord> FindOwnRecord(const Snapshot& snapshot) {
+std::optional<OwnRecord> FindOwnRecord(const proclist::ProcessSnapshot& snapshot) {
   const std::uint32_t pid = GetCurrentProcessId();
-  for (const proclist::ProcessRecord& record :
-       proclist::ProcessRecords(std::span(snapshot.buffer.get(), snapshot.length))) {
+  for (const proclist::ProcessRecord& record : snapshot.Records()) {
     if (record.processId != pid) continue;
     OwnRecord own;
     record.CopyName(own.name);
@@ -70,8 +48,8 @@ std::u16string OwnExecutableName() {
 }
 
 TEST(NativeBindingTest, SnapshotHoldsThisProcessWithItsNameAndWorkingSet) {
-  const Snapshot snapshot = TakeSnapshot();
-  ASSERT_GT(snapshot.length, 0u);
+  const proclist::ProcessSnapshot snapshot = proclist::TakeProcessSnapshot();
+  ASSERT_GT(snapshot.Bytes().size(), 0u);
   const std::optional<OwnRecord> own = FindOwnRecord(snapshot);
   ASSERT_TRUE(own.has_value()) << "no record with PID " << GetCurrentProcessId();
   EXPECT_EQ(own->name, OwnExecutableName());
@@ -82,7 +60,7 @@ TEST(NativeBindingTest, SnapshotHoldsThisProcessWithItsNameAndWorkingSet) {
 }
 
 TEST(NativeBindingTest, ThreadCountFollowsTheProcessThreads) {
-  const std::optional<OwnRecord> before = FindOwnRecord(TakeSnapshot());
+  const std::optional<OwnRecord> before = FindOwnRecord(proclist::TakeProcessSnapshot());
   ASSERT_TRUE(before.has_value());
 
   std::promise<void> started;
@@ -92,7 +70,7 @@ TEST(NativeBindingTest, ThreadCountFollowsTheProcessThreads) {
     release.get_future().wait();
   });
   started.get_future().wait();
-  const std::optional<OwnRecord> during = FindOwnRecord(TakeSnapshot());
+  const std::optional<OwnRecord> during = FindOwnRecord(proclist::TakeProcessSnapshot());
   release.set_value();
   extra.join();
 

@@ -46,7 +46,6 @@ class ErrorReportTest : public FormTest, public ::testing::WithParamInterface<Re
 
 TEST_P(ErrorReportTest, BindingFailureIsReportedAndTheWindowKeepsWorking) {
   ShowForm();
-  const std::wstring labelBefore = TextOf(LabelWindow());
   ASSERT_GT(ListItemCount(ListWindow()), 0);
 
   FailingLoader loader(GetParam().libraryMissing);
@@ -60,9 +59,9 @@ TEST_P(ErrorReportTest, BindingFailureIsReportedAndTheWindowKeepsWorking) {
   EXPECT_EQ(report.text, GetParam().text);
   EXPECT_EQ(report.flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
   EXPECT_EQ(report.owner, FormWindow());
-  // The rows were removed before the error; the label kept its text.
+  // The rows were removed before the error, and the label says so.
   EXPECT_EQ(ListItemCount(ListWindow()), 0);
-  EXPECT_EQ(TextOf(LabelWindow()), labelBefore);
+  EXPECT_EQ(TextOf(LabelWindow()), L"プロセス数 : 0");
   EXPECT_TRUE(IsWindowVisible(FormWindow()));
 
   // Nothing about the failure is remembered: the next click binds again.

@@ -125,8 +125,7 @@ TEST_P(FaultInjectionTest, FaultGivesItsDefinedResultAndTheNextClickWorks) {
   ShowForm();
   ASSERT_EQ(Names(), kSaneNames);
   ASSERT_TRUE(reports_.empty());
-  const std::wstring labelBefore = TextOf(LabelWindow());
-  ASSERT_EQ(LabelNumber(labelBefore), 3);
+  ASSERT_EQ(LabelNumber(TextOf(LabelWindow())), 3);
 
   ServeSane();
   fault.inject();
@@ -137,16 +136,14 @@ TEST_P(FaultInjectionTest, FaultGivesItsDefinedResultAndTheNextClickWorks) {
   const std::wstring expectedReport = fault.report;
   if (expectedReport.empty()) {
     EXPECT_TRUE(reports_.empty()) << Narrow(reports_.empty() ? L"" : reports_[0].text);
-    // The label counts the rows on screen.
-    EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), static_cast<int>(fault.names.size()));
   } else {
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].text, expectedReport);
     EXPECT_EQ(reports_[0].owner, FormWindow());
     EXPECT_EQ(reports_[0].flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
-    // The old rows went before the error; the label was not reached.
-    EXPECT_EQ(TextOf(LabelWindow()), labelBefore);
   }
+  // However the refresh ended, the label counts the rows on screen.
+  EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), static_cast<int>(fault.names.size()));
   // The control holds exactly the model's rows: its count was set when the
   // update bracket closed, on the error path too.
   EXPECT_EQ(Names(), fault.names);
