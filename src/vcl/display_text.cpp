@@ -17,7 +17,10 @@ constexpr char16_t DisplayUnit(char16_t unit) noexcept {
   if (unit < u'\u061C' || unit > u'\u2069') return unit;
   const bool bidiControl = unit == u'\u061C' || unit == u'\u200E' || unit == u'\u200F' ||
                            (unit >= u'\u202A' && unit <= u'\u202E') || unit >= u'\u2066';
-  return bidiControl ? kHiddenCharacterSymbol : unit;
+  // LINE SEPARATOR is no control character, but Qt's item views break a
+  // cell's line at it (they turn '\n' into it before laying a cell out), so
+  // it hides the rest of a name just as '\n' would.
+  return bidiControl || unit == u'\u2028' ? kHiddenCharacterSymbol : unit;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ inline constexpr NameAsShown kNamesAsShown[] = {
     {u"tab\tand\rreturn", u"tab\u2409and\u240Dreturn"},
     {u"\x1B[8mgone\x7F", u"\u241B[8mgone\u2421"},
     {u"next\u0085line\u009B", u"next\u2426line\u2426"},
+    {u"line\u2028separator", u"line\u2426separator"},
     {u"\u2067isolate\u2069.exe", u"\u2426isolate\u2426.exe"},
     {u"\u200Fmarks\u200E\u061C\u202A\u202B\u202C\u202D\u2066\u2068",
      u"\u2426marks\u2426\u2426\u2426\u2426\u2426\u2426\u2426\u2426"},
