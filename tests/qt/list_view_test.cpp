@@ -1,6 +1,8 @@
 // The list: its columns and view settings, the rows filled when the window
 // is shown and replaced by each click of the button, one reset per refresh,
-// and column headers that never sort.
+// column headers that never sort, and names drawn so that none can hide
+// part of itself or read as another.
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 
 #include "form_fixture.h"
 #include "row_texts.h"
+#include "support/names_as_shown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -236,6 +239,34 @@ TEST_F(ListViewTest, ARefreshOfAnySizeRepaintsTheListOnce) {
   EXPECT_EQ(Model().rowCount(), 5000);
   EXPECT_EQ(counter.paints, 1);
   List().viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(ListViewTest, DrawsHiddenCharactersAsSymbolsAndTellsScreenReadersTheSame) {
+  Snapshot snapshot;
+  for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
+    snapshot.push_back(
+        {.name = std::u16string(entry.name), .processId = snapshot.size() + 1, .threadCount = 1});
+  }
+  ServeSnapshots({snapshot});
+  CreateAndShowForm();
+  QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(&List());
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleTableInterface* const table = accessible->tableInterface();
+  ASSERT_NE(table, nullptr);
+
+  const vcl::TListItems& items = form_->ListView1->Items();
+  ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
+  const std::vector<std::u16string> drawn = ColumnTexts(0);
+  for (int row = 0; row < items.Count(); ++row) {
+    const testing_support::NameAsShown& entry =
+        testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(row);
+    EXPECT_EQ(items[row].Caption, entry.name);
+    EXPECT_EQ(drawn[static_cast<std::size_t>(row)], entry.shown);
+    QAccessibleInterface* const cell = table->cellAt(row, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name).toStdU16String(), entry.shown);
+  }
 }
 
 TEST_F(ListViewTest, AClickOnAColumnHeaderDoesNotReorder) {

@@ -1,20 +1,44 @@
 // The process list as the control shows it: its columns, its rows served
-// from the model, a click that replaces them and a header click that
-// changes nothing.
+// from the model, a click that replaces them, a header click that changes
+// nothing, and names drawn so that none can hide part of itself or read as
+// another.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui_test_support.h"
+#include "native_query.h"
+#include "support/fake_native_query.h"
+#include "support/names_as_shown.h"
 
 namespace win32_testing {
 namespace {
 
 using ListViewTest = FormTest;
 
-std::wstring Wide(const std::u16string& text) {
+std::wstring Wide(std::u16string_view text) {
   return std::wstring(text.begin(), text.end());
+}
+
+// The text the control gets from the list's owner for a cell, asked for as
+// the control asks: with a buffer of its own, which the owner need not fill.
+const wchar_t* RequestText(HWND form, HWND list, int item, int column) {
+  wchar_t buffer[4] = L"x";
+  NMLVDISPINFOW info{};
+  info.hdr.hwndFrom = list;
+  info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+  info.hdr.code = LVN_GETDISPINFOW;
+  info.item.mask = LVIF_TEXT;
+  info.item.iItem = item;
+  info.item.iSubItem = column;
+  info.item.pszText = buffer;
+  info.item.cchTextMax = 4;
+  SendMessageW(form, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+  EXPECT_NE(info.item.pszText, buffer) << "copied into the control's buffer";
+  return info.item.pszText;
 }
 
 // The row of this process, by its PID cell; -1 when absent.
@@ -153,19 +177,7 @@ TEST_F(ListViewTest, TextsAreServedStraightFromTheModelsStrings) {
   const vcl::TListItems& items = form_->ListView1->Items();
   ASSERT_GT(items.Count(), 0);
   const auto request = [&](int item, int column) {
-    wchar_t buffer[4] = L"x";
-    NMLVDISPINFOW info{};
-    info.hdr.hwndFrom = ListWindow();
-    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(ListWindow()));
-    info.hdr.code = LVN_GETDISPINFOW;
-    info.item.mask = LVIF_TEXT;
-    info.item.iItem = item;
-    info.item.iSubItem = column;
-    info.item.pszText = buffer;
-    info.item.cchTextMax = 4;
-    SendMessageW(FormWindow(), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
-    EXPECT_NE(info.item.pszText, buffer) << "copied into the control's buffer";
-    return info.item.pszText;
+    return RequestText(FormWindow(), ListWindow(), item, column);
   };
   const int last = items.Count() - 1;
   for (int column = 0; column < 5; ++column) {
@@ -228,6 +240,71 @@ TEST_F(ListViewTest, ClickingAColumnHeaderDoesNotReorder) {
   EXPECT_EQ(clickedColumns, (std::vector<int>{0, 1, 2}));
   // ... and nothing moved.
   EXPECT_EQ(ListRows(ListWindow()), before);
+}
+
+// The rows of the names-as-shown table, from a query of the test's own
+// behind the real binding.
+class ShownNamesTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    testing_support::FakeNativeQuery& query = testing_support::FakeNativeQuery::Instance();
+    query.Reset();
+    query.snapshot = proclist::fixture::SnapshotBuilder(proclist::kNativeRecordLayout);
+    std::uint64_t processId = 1;
+    for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
+      query.snapshot.Add(
+          {.name = std::u16string(entry.name), .processId = processId++, .threadCount = 1});
+    }
+    proclist::RebindNtQuerySystemInformationForTesting(testing_support::FakePlatformLoader());
+  }
+  void TearDown() override {
+    proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
+    testing_support::FakeNativeQuery::Instance().Reset();
+    FormTest::TearDown();
+  }
+};
+
+TEST_F(ShownNamesTest, TheControlShowsEachNameAsDrawnAndTheRowKeepsItExact) {
+  ShowForm();
+  const vcl::TListItems& items = form_->ListView1->Items();
+  ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
+  ASSERT_EQ(ListItemCount(ListWindow()), items.Count());
+  for (int row = 0; row < items.Count(); ++row) {
+    const testing_support::NameAsShown& entry =
+        testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(row);
+    EXPECT_EQ(items[row].Caption, entry.name);
+    EXPECT_EQ(ListItemText(ListWindow(), row, 0), Wide(entry.shown));
+  }
+}
+
+// An ordinary name is the model's own string; a display copy is the
+// peer's, and the control may keep reading it until it has asked for two
+// more texts.
+TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreRequests) {
+  ShowForm();
+  const vcl::TListItems& items = form_->ListView1->Items();
+  ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
+  std::vector<const wchar_t*> served;
+  for (int row = 0; row < items.Count(); ++row) {
+    const testing_support::NameAsShown& entry =
+        testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
+    SCOPED_TRACE(row);
+    const wchar_t* const text = RequestText(FormWindow(), ListWindow(), row, 0);
+    const auto* const own = reinterpret_cast<const wchar_t*>(items[row].Caption.c_str());
+    if (entry.name == entry.shown) {
+      EXPECT_EQ(text, own);
+    } else {
+      EXPECT_NE(text, own);
+    }
+    served.push_back(text);
+    for (int back = 0; back <= 2 && back <= row; ++back) {
+      EXPECT_EQ(std::wstring(served[static_cast<std::size_t>(row - back)]),
+                Wide(testing_support::kNamesAsShown[static_cast<std::size_t>(row - back)].shown))
+          << back << " requests later";
+    }
+  }
 }
 
 }  // namespace

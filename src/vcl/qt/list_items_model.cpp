@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "vcl/display_text.h"
 #include "vcl/qt/qt_text.h"
 
 namespace vcl::qt {
@@ -17,6 +18,13 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
       return Qt::AlignHCenter | Qt::AlignVCenter;
   }
   return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+// What a cell draws, and what a screen reader is told it shows: the row's
+// text, with any character that would hide part of it or turn it around as
+// a visible symbol. The row itself keeps the exact text.
+QString CellText(const String& text) {
+  return NeedsDisplayCopy(text) ? ToQString(DisplayText(text)) : ToQString(text);
 }
 
 // Views read the alignment roles as an int.
@@ -45,7 +53,8 @@ QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
   }
   switch (role) {
     case Qt::DisplayRole:
-      return ToQString(listView_.Items()[index.row()].ColumnText(index.column()));
+    case Qt::AccessibleTextRole:
+      return CellText(listView_.Items()[index.row()].ColumnText(index.column()));
     case Qt::TextAlignmentRole:
       return AlignmentValue(listView_.Columns[static_cast<std::size_t>(index.column())].Alignment);
     default:

@@ -1,6 +1,8 @@
 // The Qt item model of a list view's rows. It holds no texts: every request
 // reads the row from the list's own TListItems, so there is one copy of the
-// texts, and the view learns of a whole refresh through one reset.
+// texts, and the view learns of a whole refresh through one reset. A cell's
+// text is the row's as drawn (vcl/display_text.h), for the view and for
+// screen readers alike.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "vcl/display_text.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widgetset.h"
 
@@ -112,7 +113,7 @@ void ListViewPeer::ClearSelectionAndFocus() {
   if (focused >= 0) clear(focused, LVIS_FOCUSED);
 }
 
-void ListViewPeer::ServeText(LVITEMW& item) const {
+void ListViewPeer::ServeText(LVITEMW& item) {
   const TListItems& items = listView_.Items();
   if (item.iItem < 0 || item.iItem >= items.Count()) {
     // Past the model's rows (a count change on its way): no text.
@@ -120,9 +121,17 @@ void ListViewPeer::ServeText(LVITEMW& item) const {
     item.pszText = noText;
     return;
   }
+  const String& text = items[item.iItem].ColumnText(item.iSubItem);
+  if (NeedsDisplayCopy(text)) {
+    String& copy = displayCopies_[nextDisplayCopy_];
+    nextDisplayCopy_ = (nextDisplayCopy_ + 1) % displayCopies_.size();
+    FormDisplayText(text, copy);
+    item.pszText = const_cast<wchar_t*>(WideText(copy));
+    return;
+  }
   // The model's string itself: it stays unchanged until the next refresh,
   // which tells the control (ItemsChanged) before it asks again.
-  item.pszText = const_cast<wchar_t*>(WideText(items[item.iItem].ColumnText(item.iSubItem)));
+  item.pszText = const_cast<wchar_t*>(WideText(text));
 }
 
 int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {

@@ -1,8 +1,13 @@
 // The list view's window: an owner-data SysListView32 over the model's
 // rows. The control keeps only the row count; it asks for each text it
 // paints and gets a pointer into the model's own string, so there is no
-// second copy of the rows and a refresh costs one repaint.
+// second copy of the rows and a refresh costs one repaint. Only a text that
+// must be drawn otherwise than it is (vcl/display_text.h) is served from a
+// copy of the peer's own.
 #pragma once
+
+#include <array>
+#include <cstddef>
 
 #include "vcl/comctrls.h"
 #include "vcl/win32/native_window.h"
@@ -25,10 +30,15 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
  private:
   void InsertColumns();
   void ClearSelectionAndFocus();
-  void ServeText(LVITEMW& item) const;
+  void ServeText(LVITEMW& item);
   int FindItem(const LVFINDINFOW& find, int start) const;
 
   TListView& listView_;
+  // A text served by pointer must stay unchanged until the control has sent
+  // two more text requests, so each display copy is formed into the next of
+  // three strings in turn. They keep their storage from one copy to the next.
+  std::array<String, 3> displayCopies_;
+  std::size_t nextDisplayCopy_ = 0;
 };
 
 }  // namespace vcl::win32
