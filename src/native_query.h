@@ -60,6 +60,9 @@ class ModuleLoader {
 // The platform's loader. Defined by the platform layer.
 ModuleLoader& PlatformModuleLoader();
 
+// The binding errors. "Jwa" names the Windows API bindings that bind a
+// function by library and name on first use, as NativeFunctionBinding does.
+
 // "Library not found: <library>"
 class EJwaLoadLibraryError : public vcl::Exception {
  public:

@@ -14,7 +14,9 @@
 
 namespace proclist {
 
-// The caption shown for a record without a name (the idle process).
+// The caption shown for a record without a name (the idle process). "Idel"
+// is the program's own spelling, kept on purpose: users and their scripts
+// know the row by it.
 inline constexpr std::u16string_view kUnnamedProcessCaption = u"System Idel Process";
 
 // The count label's text before the number.
