@@ -41,101 +41,80 @@ FormValue ValueOf(std::string_view valueText) {
   return root.properties.at(0).value;
 }
 
-const FormProperty& PropertyOf(const FormObject& object, std::string_view path) {
-  for (const FormProperty& property : object.properties) {
-    if (property.path == path) return property;
-  }
-  ADD_FAILURE() << "no property " << path << " in " << object.name;
-  static const FormProperty kNone;
-  return kNone;
-}
-
 std::vector<std::string> PathsOf(const FormObject& object) {
   std::vector<std::string> paths;
   for (const FormProperty& property : object.properties) paths.push_back(property.path);
   return paths;
 }
 
-// The caption of each `Columns += { ... }` item, in order.
-std::vector<std::u16string> ColumnCaptions(const FormObject& listView) {
-  std::vector<std::u16string> captions;
-  for (const FormProperty& property : listView.properties) {
-    if (property.path != "Columns") continue;
-    EXPECT_TRUE(property.append);
-    EXPECT_EQ(property.value.kind, FormValue::Kind::Record);
-    for (const FormProperty& field : property.value.record) {
-      if (field.path == "Caption") captions.push_back(FormString(field.value));
-    }
-  }
-  return captions;
+std::vector<int> LinesOf(const FormObject& object) {
+  std::vector<int> lines;
+  for (const FormProperty& property : object.properties) lines.push_back(property.line);
+  return lines;
 }
 
-TEST(FormStreamMainForm, ReadsTheEmbeddedDescriptionIntoItsTree) {
-  const std::string_view text = FindEmbeddedForm("TFORM1");
-  ASSERT_FALSE(text.empty());
-  const FormObject root = ParseFormText(text, "TFORM1");
+TEST(FormStreamTree, KeepsComponentsAndPropertiesInOrderWithTheirLines) {
+  const FormObject root = ParseFormText(
+      "# a form\n"
+      "Form1: TForm1 {\n"
+      "  Left = 363\n"
+      "  BorderIcons = [biSystemMenu]\n"
+      "  Font.Name = \"ＭＳ Ｐゴシック\"\n"
+      "  OnShow = FormShow\n"
+      "  List: TListView {\n"
+      "    Columns += { Caption = \"PID\", Alignment = taRightJustify }\n"
+      "  }\n"
+      "  Strip: TPanel {\n"
+      "    Note: TLabel {\n"
+      "    }\n"
+      "    Go: TButton {\n"
+      "      OnClick = GoClick\n"
+      "    }\n"
+      "  }\n"
+      "}\n",
+      "TEST");
 
   EXPECT_EQ(root.name, "Form1");
   EXPECT_EQ(root.className, "TForm1");
-  EXPECT_EQ(root.line, 3);
+  EXPECT_EQ(root.line, 2);
   EXPECT_EQ(PathsOf(root),
-            (std::vector<std::string>{"Left", "Top", "BorderIcons", "Caption", "ClientHeight",
-                                      "ClientWidth", "Color", "Font.Charset", "Font.Color",
-                                      "Font.Height", "Font.Name", "Font.Style",
-                                      "HorzScrollBar.Visible", "VertScrollBar.Visible", "Position",
-                                      "Scaled", "OnShow", "PixelsPerInch", "TextHeight"}));
-  EXPECT_EQ(PropertyOf(root, "Left").line, 4);
-  EXPECT_EQ(FormInteger(PropertyOf(root, "Left").value), 363);
-  EXPECT_EQ(PropertyOf(root, "BorderIcons").value.kind, FormValue::Kind::Set);
-  EXPECT_EQ(PropertyOf(root, "BorderIcons").value.set, std::vector<std::string>{"biSystemMenu"});
-  EXPECT_EQ(Readable(FormString(PropertyOf(root, "Caption").value)), "Form1");
-  EXPECT_EQ(FormInteger(PropertyOf(root, "Font.Height").value), -12);
-  EXPECT_EQ(PropertyOf(root, "Font.Name").line, 14);
-  EXPECT_EQ(FormString(PropertyOf(root, "Font.Name").value), u"ＭＳ Ｐゴシック");
-  EXPECT_EQ(PropertyOf(root, "Font.Style").value.kind, FormValue::Kind::Set);
-  EXPECT_TRUE(PropertyOf(root, "Font.Style").value.set.empty());
-  EXPECT_FALSE(FormBoolean(PropertyOf(root, "Scaled").value));
-  EXPECT_EQ(FormIdentifier(PropertyOf(root, "OnShow").value), "FormShow");
-  EXPECT_EQ(PropertyOf(root, "OnShow").line, 20);
+            (std::vector<std::string>{"Left", "BorderIcons", "Font.Name", "OnShow"}));
+  EXPECT_EQ(LinesOf(root), (std::vector<int>{3, 4, 5, 6}));
+  EXPECT_EQ(FormInteger(root.properties[0].value), 363);
+  EXPECT_EQ(root.properties[1].value.set, std::vector<std::string>{"biSystemMenu"});
+  EXPECT_EQ(FormString(root.properties[2].value), u"ＭＳ Ｐゴシック");
+  EXPECT_EQ(FormIdentifier(root.properties[3].value), "FormShow");
 
   ASSERT_EQ(root.children.size(), 2u);
-  const FormObject& listView = root.children[0];
-  const FormObject& panel = root.children[1];
-  EXPECT_EQ(listView.name, "ListView1");
-  EXPECT_EQ(listView.className, "TListView");
-  EXPECT_EQ(listView.line, 23);
-  EXPECT_TRUE(listView.children.empty());
-  EXPECT_EQ(ColumnCaptions(listView),
-            (std::vector<std::u16string>{u"イメージ名", u"PID", u"メモリ使用量", u"スレッド",
-                                         u"CPU時間"}));
-  const FormProperty& secondColumn = listView.properties.at(8);
-  EXPECT_EQ(secondColumn.path, "Columns");
-  EXPECT_EQ(secondColumn.line, 32);
-  ASSERT_EQ(secondColumn.value.record.size(), 2u);
-  EXPECT_EQ(secondColumn.value.record[0].path, "Alignment");
-  EXPECT_EQ(FormIdentifier(secondColumn.value.record[0].value), "taRightJustify");
-  EXPECT_EQ(secondColumn.value.record[0].line, 32);
-  EXPECT_TRUE(FormBoolean(PropertyOf(listView, "ReadOnly").value));
-  EXPECT_EQ(PropertyOf(listView, "ViewStyle").line, 39);
+  const FormObject& list = root.children[0];
+  EXPECT_EQ(list.name, "List");
+  EXPECT_EQ(list.className, "TListView");
+  EXPECT_EQ(list.line, 7);
+  EXPECT_TRUE(list.children.empty());
+  ASSERT_EQ(list.properties.size(), 1u);
+  const FormProperty& column = list.properties[0];
+  EXPECT_EQ(column.path, "Columns");
+  EXPECT_TRUE(column.append);
+  ASSERT_EQ(column.value.record.size(), 2u);
+  EXPECT_EQ(FormString(column.value.record[0].value), u"PID");
+  EXPECT_EQ(column.value.record[1].path, "Alignment");
+  EXPECT_EQ(column.value.record[1].line, 8);
 
-  EXPECT_EQ(panel.name, "Panel1");
-  EXPECT_EQ(panel.className, "TPanel");
-  EXPECT_EQ(panel.line, 41);
-  EXPECT_EQ(FormString(PropertyOf(panel, "Caption").value), u"");
-  ASSERT_EQ(panel.children.size(), 2u);
-  const FormObject& label = panel.children[0];
-  const FormObject& button = panel.children[1];
-  EXPECT_EQ(label.name, "Label1");
-  EXPECT_EQ(label.className, "TLabel");
-  EXPECT_EQ(label.line, 50);
-  EXPECT_EQ(FormString(PropertyOf(label, "Caption").value), u"Label1");
-  EXPECT_EQ(button.name, "Button1");
+  const FormObject& strip = root.children[1];
+  EXPECT_EQ(strip.name, "Strip");
+  EXPECT_EQ(strip.line, 10);
+  EXPECT_TRUE(strip.properties.empty());
+  ASSERT_EQ(strip.children.size(), 2u);
+  EXPECT_EQ(strip.children[0].name, "Note");
+  EXPECT_EQ(strip.children[0].className, "TLabel");
+  EXPECT_EQ(strip.children[0].line, 11);
+  EXPECT_TRUE(strip.children[0].properties.empty());
+  const FormObject& button = strip.children[1];
+  EXPECT_EQ(button.name, "Go");
   EXPECT_EQ(button.className, "TButton");
-  EXPECT_EQ(button.line, 57);
-  EXPECT_EQ(FormString(PropertyOf(button, "Caption").value), u"表示更新");
-  EXPECT_EQ(FormIdentifier(PropertyOf(button, "OnClick").value), "Button1Click");
-  EXPECT_EQ(PropertyOf(button, "OnClick").line, 64);
-  EXPECT_TRUE(label.children.empty());
+  EXPECT_EQ(button.line, 13);
+  EXPECT_EQ(PathsOf(button), std::vector<std::string>{"OnClick"});
+  EXPECT_EQ(LinesOf(button), std::vector<int>{14});
   EXPECT_TRUE(button.children.empty());
 }
 

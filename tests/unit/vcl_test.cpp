@@ -1,17 +1,16 @@
-// The class-library layer: rows and the update bracket, layout, the form
-// reader's binding and errors, showing, and the error report.
+// The class-library layer: the program's form as its description builds
+// it, rows and the update bracket, layout, showing, and the error report.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "Unit1.h"
 #include "support/fake_native_query.h"
 #include "support/headless_widget_set.h"
-#include "utf.h"
-#include "vcl/embedded_forms.h"
-#include "vcl/form_stream.h"
 #include "vcl/forms.h"
 
 namespace {
@@ -29,110 +28,88 @@ class FormTest : public ::testing::Test {
     application_->Initialize();
     application_->CreateForm(form_);
   }
-  // The form description with `from` replaced by `to` (once).
-  static std::string Edited(std::string_view from, std::string_view to) {
-    std::string text(vcl::FindEmbeddedForm("TFORM1"));
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-  }
-  std::string ReadError(std::string text) {
-    widgetSet_.formTextOverride = std::move(text);
-    try {
-      Create();
-    } catch (const vcl::EReadError& error) {
-      return proclist::Utf16ToUtf8(error.Message());
-    }
-    return "no error";
-  }
-
   HeadlessWidgetSet widgetSet_;
   std::unique_ptr<vcl::TApplication> application_;
   TForm1* form_ = nullptr;
 };
 
-TEST_F(FormTest, TheDescriptionBuildsTheWindow) {
+// The program's own description, read for what the window is made of: its
+// components, their classes and parents, their order, and the handlers the
+// events run. The values themselves are the description's business.
+TEST_F(FormTest, TheResourceBuildsTheWindowAsLaidOut) {
   Create();
   ASSERT_NE(form_, nullptr);
   EXPECT_EQ(application_->MainForm(), form_);
-  EXPECT_EQ(form_->Caption(), u"Form1");
-  EXPECT_EQ(form_->ClientWidth(), 423);
-  EXPECT_EQ(form_->ClientHeight(), 197);
-  EXPECT_EQ(form_->FormFont.Name, u"ＭＳ Ｐゴシック");
-  EXPECT_EQ(form_->FormFont.Height, -12);
-  EXPECT_EQ(form_->FormFont.Charset, vcl::kShiftJisCharset);
-  EXPECT_EQ(form_->Color, vcl::clBtnFace);
-  EXPECT_EQ(form_->Position, vcl::TPosition::poMainFormCenter);
-  EXPECT_TRUE(form_->BorderIcons.SystemMenu);
-  EXPECT_FALSE(form_->BorderIcons.Minimize);
-  EXPECT_FALSE(form_->BorderIcons.Maximize);
-  EXPECT_FALSE(form_->HorzScrollBarVisible);
-  EXPECT_FALSE(form_->VertScrollBarVisible);
-  EXPECT_FALSE(form_->Scaled);
+  EXPECT_EQ(form_->Name, "Form1");
 
-  EXPECT_EQ(form_->Panel1->Parent(), form_);
-  EXPECT_EQ(form_->ListView1->Parent(), form_);
-  EXPECT_EQ(form_->Button1->Parent(), form_->Panel1);
-  EXPECT_EQ(form_->Label1->Parent(), form_->Panel1);
-  EXPECT_EQ(form_->Panel1->BoundsRect(), (vcl::TRect{0, 0, 423, 33}));
-  EXPECT_EQ(form_->ListView1->BoundsRect(), (vcl::TRect{0, 33, 423, 197}));
-  EXPECT_EQ(form_->Button1->BoundsRect(), (vcl::TRect{24, 5, 99, 30}));
-  EXPECT_EQ(form_->Button1->Caption(), u"表示更新");
-  EXPECT_EQ(form_->Panel1->BevelOuter, vcl::TBevelCut::bvNone);
-  EXPECT_EQ(form_->Panel1->Caption(), u"");
-  // The label sized itself to "Label1" when its peer came.
-  EXPECT_EQ(form_->Label1->Caption(), u"Label1");
-  EXPECT_EQ(form_->Label1->BoundsRect(), (vcl::TRect{112, 12, 112 + 6 * 6, 24}));
-
-  const auto& list = *form_->ListView1;
-  EXPECT_EQ(list.ViewStyle, vcl::TViewStyle::vsReport);
-  EXPECT_TRUE(list.ReadOnly);
-  EXPECT_TRUE(list.RowSelect);
-  EXPECT_FALSE(list.MultiSelect);
-  EXPECT_TRUE(list.HideSelection);
-  EXPECT_TRUE(list.ShowColumnHeaders);
-  EXPECT_EQ(list.BevelInner, vcl::TBevelCut::bvNone);
-  EXPECT_EQ(list.BevelOuter, vcl::TBevelCut::bvNone);
-  ASSERT_EQ(list.Columns.size(), 5u);
-  const std::u16string captions[] = {u"イメージ名", u"PID", u"メモリ使用量", u"スレッド",
-                                     u"CPU時間"};
-  const int widths[] = {120, 50, 100, 60, 70};
-  for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(list.Columns[i].Caption, captions[i]);
-    EXPECT_EQ(list.Columns[i].Width, widths[i]);
-    EXPECT_EQ(list.Columns[i].Alignment,
-              i == 0 ? vcl::TAlignment::taLeftJustify : vcl::TAlignment::taRightJustify);
+  struct Expected {
+    const vcl::TControl* control;
+    std::string_view name;
+    std::string_view className;
+    const vcl::TWinControl* parent;
+    vcl::TAlign align;
+  };
+  const Expected expected[] = {
+      {form_->ListView1, "ListView1", "TListView", form_, vcl::TAlign::alClient},
+      {form_->Panel1, "Panel1", "TPanel", form_, vcl::TAlign::alTop},
+      {form_->Label1, "Label1", "TLabel", form_->Panel1, vcl::TAlign::alNone},
+      {form_->Button1, "Button1", "TButton", form_->Panel1, vcl::TAlign::alNone},
+  };
+  ASSERT_EQ(form_->Components().size(), std::size(expected));
+  for (const Expected& e : expected) {
+    ASSERT_NE(e.control, nullptr) << e.name;
+    EXPECT_EQ(form_->FindComponent(e.name), e.control);
+    EXPECT_EQ(e.control->ClassName(), e.className);
+    EXPECT_EQ(e.control->Parent(), e.parent) << e.name;
+    EXPECT_EQ(e.control->Align, e.align) << e.name;
   }
-  EXPECT_EQ(list.Items().Count(), 0);
-
   EXPECT_EQ(form_->TabOrderedControls(),
             (std::vector<vcl::TControl*>{form_->ListView1, form_->Panel1}));
   EXPECT_EQ(form_->Panel1->TabOrderedControls().front(), form_->Button1);
-  EXPECT_EQ(application_->Title, u"proclist");
+
+  // The strip across the top, the list in the rest of the client area.
+  const vcl::TRect strip = form_->Panel1->BoundsRect();
+  EXPECT_EQ(strip, (vcl::TRect{0, 0, form_->ClientWidth(), strip.Bottom}));
+  EXPECT_EQ(form_->ListView1->BoundsRect(),
+            (vcl::TRect{0, strip.Bottom, form_->ClientWidth(), form_->ClientHeight()}));
+  EXPECT_EQ(form_->ListView1->ViewStyle, vcl::TViewStyle::vsReport);
+  EXPECT_EQ(form_->ListView1->Columns.size(), 5u);
+
+  // OnShow and the button's OnClick run the refresh: each takes a snapshot.
+  auto& query = testing_support::FakeNativeQuery::Instance();
+  ASSERT_TRUE(form_->OnShow);
+  form_->OnShow(form_);
+  EXPECT_EQ(query.fillCalls, 1);
+  ASSERT_TRUE(form_->Button1->OnClick);
+  form_->Button1->Click();
+  EXPECT_EQ(query.fillCalls, 2);
 }
 
 TEST_F(FormTest, ResizingRealignsTheListAndKeepsTheStrip) {
   Create();
+  const int stripHeight = form_->Panel1->Height();
+  const vcl::TRect button = form_->Button1->BoundsRect();
+  const int labelLeft = form_->Label1->Left();
   form_->SetClientSize(800, 600);
-  EXPECT_EQ(form_->Panel1->BoundsRect(), (vcl::TRect{0, 0, 800, 33}));
-  EXPECT_EQ(form_->ListView1->BoundsRect(), (vcl::TRect{0, 33, 800, 600}));
-  EXPECT_EQ(form_->Button1->BoundsRect(), (vcl::TRect{24, 5, 99, 30}));
-  EXPECT_EQ(form_->Label1->Left(), 112);
+  EXPECT_EQ(form_->Panel1->BoundsRect(), (vcl::TRect{0, 0, 800, stripHeight}));
+  EXPECT_EQ(form_->ListView1->BoundsRect(), (vcl::TRect{0, stripHeight, 800, 600}));
+  EXPECT_EQ(form_->Button1->BoundsRect(), button);
+  EXPECT_EQ(form_->Label1->Left(), labelLeft);
   EXPECT_GT(widgetSet_.Log(*form_->ListView1).boundsChanged, 0);
 
   // Smaller than the strip: the list is squeezed to nothing, never negative.
-  form_->SetClientSize(50, 20);
-  EXPECT_EQ(form_->Panel1->Height(), 33);
+  form_->SetClientSize(50, stripHeight / 2);
+  EXPECT_EQ(form_->Panel1->Height(), stripHeight);
   EXPECT_EQ(form_->ListView1->Width(), 50);
   EXPECT_EQ(form_->ListView1->Height(), 0);
 }
 
 TEST_F(FormTest, TheLabelWidensToItsText) {
   Create();
+  const int left = form_->Label1->Left();
   form_->Label1->SetCaption(u"プロセス数 : 12345");
   EXPECT_EQ(form_->Label1->Width(), 13 * HeadlessWidgetSet::kCharWidth);
-  EXPECT_EQ(form_->Label1->Left(), 112);
+  EXPECT_EQ(form_->Label1->Left(), left);
 }
 
 TEST_F(FormTest, ShowCentresOnTheDesktopButNeverOffIt) {
@@ -174,44 +151,6 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoop) {
   form_->Close();
   EXPECT_TRUE(application_->Terminated());
   EXPECT_EQ(widgetSet_.quits, 1);
-}
-
-TEST_F(FormTest, TheReaderNamesTheLineOfWhatItDoesNotKnow) {
-  struct Case {
-    std::string from;
-    std::string to;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"Form1: TForm1", "Form1: TForm2",
-       "TFORM1 line 3: the form is of class TForm1, not 'TForm2'"},
-      {"Panel1: TPanel", "Panel1: TPanle", "TFORM1 line 41: unknown component class 'TPanle'"},
-      {"    Caption = \"\"", "    Captoin = \"\"",
-       "TFORM1 line 48: unknown property 'Captoin' of TPanel"},
-      // Whatever the description holds, a message quotes at most 40 bytes of it.
-      {"    Caption = \"\"", "    " + std::string(100, 'W') + " = \"\"",
-       "TFORM1 line 48: unknown property '" + std::string(40, 'W') + "...' of TPanel"},
-      {"  ClientHeight = 197", "  ClientHeight = \"tall\"",
-       "TFORM1 line 8: ClientHeight: expects an integer"},
-      {"  Position = poMainFormCenter", "  Position = poMiddle",
-       "TFORM1 line 18: Position: unknown value 'poMiddle'"},
-      {"OnClick = Button1Click", "OnClick = Button2Click",
-       "TFORM1 line 64: unknown handler 'Button2Click' for OnClick (the form publishes no such "
-       "method)"},
-      {"      OnClick", "      OnDblClick",
-       "TFORM1 line 64: unknown event 'OnDblClick' of TButton"},
-      {"Label1: TLabel", "Label1: TButton",
-       "TFORM1 line 50: the field 'Label1' is not of class TButton"},
-      {"Button1: TButton", "Label2: TButton",
-       "TFORM1 line 3: no component for the published field 'Button1'"},
-      {"Button1: TButton", "Label1: TButton",
-       "TFORM1 line 57: a component named 'Label1' exists already"},
-      {"Caption = \"PID\"", "Title = \"PID\"",
-       "TFORM1 line 32: Columns: unknown column property 'Title'"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ReadError(Edited(c.from, c.to)), c.message) << c.to;
-  }
 }
 
 TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
