@@ -20,6 +20,25 @@ std::string UpperCaseAscii(std::string_view text) {
   return result;
 }
 
+// Properties the form designer writes into every form description, which
+// no backend acts on: the window is laid out in pixels at the size the
+// description gives and never rescaled for the screen (Scaled,
+// PixelsPerInch and TextHeight are the designer's scaling record), and the
+// form itself never scrolls (the list in it scrolls its own rows). The
+// description keeps them so that it stays what the designer wrote; the
+// reader checks each value's kind and drops it.
+bool IsDesignerOnlyProperty(std::string_view path, const FormValue& value) {
+  if (path == "Scaled" || path == "HorzScrollBar.Visible" || path == "VertScrollBar.Visible") {
+    FormBoolean(value);
+    return true;
+  }
+  if (path == "PixelsPerInch" || path == "TextHeight") {
+    FormInteger(value);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TPublishedNames::BindField(std::string_view name, TComponent* component) const {
@@ -169,14 +188,6 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
     }
     return true;
   }
-  if (path == "HorzScrollBar.Visible") {
-    HorzScrollBarVisible = FormBoolean(value);
-    return true;
-  }
-  if (path == "VertScrollBar.Visible") {
-    VertScrollBarVisible = FormBoolean(value);
-    return true;
-  }
   if (path == "Position") {
     Position = FormEnum<TPosition>(value, {{"poDesigned", TPosition::poDesigned},
                                            {"poDefault", TPosition::poDefault},
@@ -184,18 +195,7 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
                                            {"poMainFormCenter", TPosition::poMainFormCenter}});
     return true;
   }
-  if (path == "Scaled") {
-    Scaled = FormBoolean(value);
-    return true;
-  }
-  if (path == "PixelsPerInch") {
-    PixelsPerInch = FormInteger(value);
-    return true;
-  }
-  if (path == "TextHeight") {
-    TextHeight = FormInteger(value);
-    return true;
-  }
+  if (IsDesignerOnlyProperty(path, value)) return true;
   return TWinControl::ReadProperty(path, value);
 }
 

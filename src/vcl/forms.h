@@ -88,11 +88,6 @@ class TForm : public TWinControl {
   TFont FormFont;
   TPosition Position = TPosition::poDefault;
   TBorderIcons BorderIcons;
-  bool HorzScrollBarVisible = true;
-  bool VertScrollBarVisible = true;
-  bool Scaled = true;
-  int PixelsPerInch = 96;
-  int TextHeight = 13;
   TNotifyEvent OnShow;
 
   // The application that created the form (null for a form made outside

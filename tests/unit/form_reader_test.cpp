@@ -85,6 +85,19 @@ TEST_F(FormReaderTest, BindsTheFieldsAndHandlersAndSetsTheProperties) {
   EXPECT_EQ(form.goClicks, 1);
 }
 
+// What the designer writes into every form and no backend acts on is
+// accepted on a form, its value's kind still checked, and nowhere else.
+TEST_F(FormReaderTest, AcceptsTheDesignersScalingAndScrollingRecordOnAForm) {
+  EXPECT_EQ(ErrorOf(Probe("  Scaled = false\n  PixelsPerInch = 96\n  TextHeight = 12\n"
+                          "  HorzScrollBar.Visible = false\n  VertScrollBar.Visible = true\n")),
+            "(read)");
+  EXPECT_EQ(ErrorOf(Probe("  Scaled = 1\n")), "TPROBEFORM line 2: Scaled: expects true or false");
+  EXPECT_EQ(ErrorOf(Probe("  PixelsPerInch = \"96\"\n")),
+            "TPROBEFORM line 2: PixelsPerInch: expects an integer");
+  EXPECT_EQ(ErrorOf(Probe("", "      Scaled = false\n")),
+            "TPROBEFORM line 4: unknown property 'Scaled' of TButton");
+}
+
 struct ErrorCase {
   std::string text;
   std::string message;
