@@ -33,6 +33,14 @@ constexpr std::array kSystemColorRoles{
 
 }  // namespace
 
+void ApplyColor(const TControl& control, QWidget& widget) {
+  if (control.ParentColor) return;
+  QPalette palette = widget.palette();
+  palette.setColor(QPalette::Window, ToQColor(control.Color, palette));
+  widget.setPalette(palette);
+  widget.setAutoFillBackground(true);
+}
+
 QFont ToQFont(const TFont& font) {
   QFont result(ToQString(font.Name));
   if (font.Height < 0) {

@@ -15,9 +15,11 @@
 #include "vcl/embedded_forms.h"
 #include "vcl/forms.h"
 #include "vcl/qt/appearance.h"
-#include "vcl/qt/control_peers.h"
+#include "vcl/qt/button_peer.h"
 #include "vcl/qt/form_peer.h"
+#include "vcl/qt/label_peer.h"
 #include "vcl/qt/list_view_peer.h"
+#include "vcl/qt/panel_peer.h"
 #include "vcl/qt/qt_text.h"
 
 using namespace Qt::StringLiterals;
