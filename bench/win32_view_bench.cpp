@@ -24,7 +24,7 @@
 #include "utf.h"
 #include "vcl/forms.h"
 #include "vcl/win32/native_window.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "Unit1.h"
 #include "vcl/forms.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 namespace win32_testing {
 

@@ -2,7 +2,7 @@
 
 #include "row_texts.h"
 #include "vcl/win32/wide_text.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 #include "vcl/win32/window_classes.h"
 
 namespace vcl::win32 {

@@ -1,7 +1,7 @@
 #include "vcl/win32/label_peer.h"
 
 #include "vcl/win32/wide_text.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 namespace vcl::win32 {
 

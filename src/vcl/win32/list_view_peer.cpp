@@ -4,7 +4,7 @@
 
 #include "vcl/display_text.h"
 #include "vcl/win32/wide_text.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 namespace vcl::win32 {
 namespace {

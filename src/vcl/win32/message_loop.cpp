@@ -3,7 +3,7 @@
 #include "vcl/win32/win32_api.h"
 
 #include "vcl/win32/form_peer.h"
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 namespace vcl::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "vcl/win32/win32_widgetset.h"
+#include "vcl/win32/win32_widget_set.h"
 
 #include <memory>
 
@@ -109,17 +109,4 @@ HWND Win32WidgetSet::MainFormWindow() const {
   return mainFormPeer_ != nullptr ? mainFormPeer_->Handle() : nullptr;
 }
 
-Win32WidgetSet& WidgetSet() {
-  static Win32WidgetSet widgetSet;
-  return widgetSet;
-}
-
 }  // namespace vcl::win32
-
-namespace vcl {
-
-TWidgetSet& PlatformWidgetSet() {
-  return win32::WidgetSet();
-}
-
-}  // namespace vcl
