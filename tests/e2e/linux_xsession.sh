@@ -27,7 +27,7 @@ xsession_require_tools() {
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
   if ((${#missing[@]} > 0)); then
-    xsession_log "missing ${missing[*]} (scripts/install-deps --linux installs them)"
+    xsession_log "missing ${missing[*]} (scripts/install-deps linux installs them)"
     return 1
   fi
 }
