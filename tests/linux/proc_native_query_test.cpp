@@ -199,7 +199,7 @@ class WaitingThreads {
  public:
   explicit WaitingThreads(int count) {
     for (int i = 0; i < count; ++i) {
-      threads_.emplace_back([this](std::stop_token stop) {
+      threads_.emplace_back([this](const std::stop_token& stop) {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, stop, [] { return false; });
       });

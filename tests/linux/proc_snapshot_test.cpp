@@ -41,6 +41,7 @@ std::vector<WalkedRecord> Scan(FakeProcTree& tree,
 
 std::vector<std::uint32_t> ProcessIds(const std::vector<WalkedRecord>& records) {
   std::vector<std::uint32_t> ids;
+  ids.reserve(records.size());
   for (const WalkedRecord& record : records) ids.push_back(record.processId);
   return ids;
 }

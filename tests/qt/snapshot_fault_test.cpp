@@ -159,6 +159,9 @@ std::size_t HeapInUse() {
 constexpr std::u16string_view kCountOfThree = u"プロセス数 : 3";
 
 class SnapshotFaultTest : public FormTest {
+ public:
+  ~SnapshotFaultTest() override { ServeSnapshots({ThreeProcesses()}); }
+
  protected:
   SnapshotFaultTest() {
     Table() = ScriptedTable();
@@ -169,7 +172,6 @@ class SnapshotFaultTest : public FormTest {
       reports_.push_back(box.text().toStdU16String());
     });
   }
-  ~SnapshotFaultTest() override { ServeSnapshots({ThreeProcesses()}); }
 
   // Shows the window with the three processes, then starts counting calls.
   void ShowWithThreeRows() {
@@ -288,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   true},
         FillFault{"LengthMismatchForGood",
-                  std::deque<NtStatus>(2 * kAttempts, kStatusInfoLengthMismatch),
+                  std::deque<NtStatus>(std::size_t{2} * kAttempts, kStatusInfoLengthMismatch),
                   0,
                   u"Process snapshot failed: status 0xC0000004.",
                   {},
@@ -403,7 +405,7 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   // smallest size would make every round grow by more than this.
   constexpr int kRounds = 5;
   constexpr int kClicksPerRound = 50;
-  constexpr std::size_t kOneBlockPerClick = kClicksPerRound * 32;
+  constexpr std::size_t kOneBlockPerClick = std::size_t{kClicksPerRound} * 32;
   std::size_t leastGrowth = std::numeric_limits<std::size_t>::max();
   for (int round = 0; round < kRounds; ++round) {
     reports_.clear();

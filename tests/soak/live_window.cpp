@@ -42,6 +42,7 @@ void LiveWindow::Click() {
 
 std::vector<std::uint32_t> LiveWindow::ProcessIds() const {
   std::vector<std::uint32_t> pids;
+  pids.reserve(static_cast<std::size_t>(Items().Count()));
   for (int row = 0; row < Items().Count(); ++row) {
     pids.push_back(static_cast<std::uint32_t>(ParsePid(Items()[row].SubItems[0])));
   }
