@@ -37,7 +37,6 @@ namespace {
 
 using testing::ByProcessId;
 using testing::FakeProcTree;
-using testing::StatLine;
 using testing::TempDir;
 using testing::WalkedRecord;
 
