@@ -50,7 +50,7 @@ void BM_Fill(benchmark::State& state) {
   const std::int64_t bits = state.range(1);
   const std::vector<std::byte>& snapshot = SnapshotOf(count, bits);
   vcl::TListItems& items = ListOf(count, bits).Items();
-  const proclist::ProcessRecords records(snapshot, proclist::fixture::kFixtureBaseAddress,
+  const proclist::ProcessRecords records(snapshot, testing_support::kFixtureBaseAddress,
                                          LayoutOf(bits));
   for (auto _ : state) {
     items.BeginUpdate();

@@ -25,9 +25,9 @@
 namespace {
 
 using proclist::RecordLayout;
-using proclist::fixture::FixtureRecord;
-using proclist::fixture::kFixtureBaseAddress;
-using proclist::fixture::SnapshotBuilder;
+using testing_support::FixtureRecord;
+using testing_support::kFixtureBaseAddress;
+using testing_support::SnapshotBuilder;
 
 struct Seed {
   std::string fileName;

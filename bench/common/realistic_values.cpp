@@ -29,9 +29,10 @@ std::u16string RandomName(std::mt19937_64& random) {
 
 }  // namespace
 
-std::vector<fixture::FixtureRecord> RealisticRecords(std::size_t count, std::uint64_t seed) {
+std::vector<testing_support::FixtureRecord> RealisticRecords(std::size_t count,
+                                                             std::uint64_t seed) {
   std::mt19937_64 random(seed);
-  std::vector<fixture::FixtureRecord> records;
+  std::vector<testing_support::FixtureRecord> records;
   records.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t cpuTime = LogUniform(random, kMaxCpuTime);
@@ -49,8 +50,9 @@ std::vector<fixture::FixtureRecord> RealisticRecords(std::size_t count, std::uin
 }
 
 std::vector<std::byte> RealisticSnapshot(std::size_t count, const RecordLayout& layout) {
-  fixture::SnapshotBuilder builder(layout);
-  for (fixture::FixtureRecord& record : RealisticRecords(count)) builder.Add(std::move(record));
+  testing_support::SnapshotBuilder builder(layout);
+  for (testing_support::FixtureRecord& record : RealisticRecords(count))
+    builder.Add(std::move(record));
   return builder.Build();
 }
 

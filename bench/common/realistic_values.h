@@ -17,9 +17,10 @@ inline constexpr std::uint64_t kMaxProcessId = 4'194'304;
 inline constexpr std::uint64_t kMaxWorkingSetSize = std::uint64_t{64} << 30;
 inline constexpr std::int64_t kMaxCpuTime = std::int64_t{1000} * 3600 * 10'000'000;
 
-std::vector<fixture::FixtureRecord> RealisticRecords(std::size_t count, std::uint64_t seed = 1);
+std::vector<testing_support::FixtureRecord> RealisticRecords(std::size_t count,
+                                                             std::uint64_t seed = 1);
 
-// A snapshot of those records in `layout`, at fixture::kFixtureBaseAddress.
+// A snapshot of those records in `layout`, at testing_support::kFixtureBaseAddress.
 std::vector<std::byte> RealisticSnapshot(std::size_t count, const RecordLayout& layout);
 
 }  // namespace proclist::bench

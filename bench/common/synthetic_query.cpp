@@ -34,10 +34,10 @@ NtStatus PROCLIST_NTAPI SyntheticQuery(std::uint32_t informationClass, void* buf
 
 }  // namespace
 
-SyntheticSnapshot::SyntheticSnapshot(const std::vector<fixture::FixtureRecord>& records) {
-  fixture::SnapshotBuilder builder(kNativeRecordLayout);
-  for (const fixture::FixtureRecord& record : records) builder.Add(record);
-  bytes_ = builder.Build(fixture::kFixtureBaseAddress);
+SyntheticSnapshot::SyntheticSnapshot(const std::vector<testing_support::FixtureRecord>& records) {
+  testing_support::SnapshotBuilder builder(kNativeRecordLayout);
+  for (const testing_support::FixtureRecord& record : records) builder.Add(record);
+  bytes_ = builder.Build(testing_support::kFixtureBaseAddress);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i].nullName) {
       nameAddresses_.push_back(builder.RecordOffset(i) + kNativeRecordLayout.nameAddress);
@@ -51,7 +51,7 @@ SyntheticSnapshot::SyntheticSnapshot(std::size_t count)
 void SyntheticSnapshot::WriteTo(std::byte* destination) const {
   std::memcpy(destination, bytes_.data(), bytes_.size());
   const std::uintptr_t shift =
-      reinterpret_cast<std::uintptr_t>(destination) - fixture::kFixtureBaseAddress;
+      reinterpret_cast<std::uintptr_t>(destination) - testing_support::kFixtureBaseAddress;
   for (const std::size_t at : nameAddresses_) {
     std::uintptr_t address;
     std::memcpy(&address, destination + at, sizeof address);

@@ -16,7 +16,7 @@ namespace proclist::bench {
 // One snapshot in this build's own layout, ready to be served.
 class SyntheticSnapshot {
  public:
-  explicit SyntheticSnapshot(const std::vector<fixture::FixtureRecord>& records);
+  explicit SyntheticSnapshot(const std::vector<testing_support::FixtureRecord>& records);
   // `count` records of realistic values (see realistic_values.h).
   explicit SyntheticSnapshot(std::size_t count);
 
@@ -26,7 +26,7 @@ class SyntheticSnapshot {
   std::size_t Length() const { return bytes_.size(); }
 
  private:
-  std::vector<std::byte> bytes_;            // laid out at fixture::kFixtureBaseAddress
+  std::vector<std::byte> bytes_;            // laid out at testing_support::kFixtureBaseAddress
   std::vector<std::size_t> nameAddresses_;  // offsets of the name address fields
 };
 

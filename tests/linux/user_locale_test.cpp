@@ -15,19 +15,7 @@
 
 #include "fake_proc_tree.h"
 #include "row_texts.h"
-
-// g++ says it builds with AddressSanitizer one way, clang the other.
-#if defined(__SANITIZE_ADDRESS__)
-#define PROCLIST_WITH_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PROCLIST_WITH_ASAN 1
-#endif
-#endif
-
-#if defined(PROCLIST_WITH_ASAN)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/sanitizers.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Unit1.h"
-#include "fake_process_table.h"
+#include "support/fake_process_table.h"
 #include "vcl/forms.h"
 #include "vcl/qt/qt_widget_set.h"
 
@@ -33,6 +33,15 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
 }
 
 namespace proclist::testing {
+
+using testing_support::FailQueriesWith;
+using testing_support::FilledSnapshots;
+using testing_support::LibraryLookups;
+using testing_support::MakeFunctionMissing;
+using testing_support::MakeLibraryMissing;
+using testing_support::RepairProcessTable;
+using testing_support::ServeSnapshots;
+using testing_support::Snapshot;
 
 // Three processes in no particular order of any column.
 Snapshot ThreeProcesses();

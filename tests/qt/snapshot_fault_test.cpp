@@ -1,8 +1,8 @@
-// Faults of the snapshot itself, through the real window: a fill call that
-// fails, a process table that grows between the two calls, a size that
-// cannot be allocated and a chain that leaves the buffer. Each gives its
-// defined result, the report (if any) is the only message, and the window
-// keeps working.
+// Faults of the snapshot itself, through the real window: the table of
+// faults every window is tested against (fill calls that fail, a process
+// table that grows between the two calls, chains that leave the buffer),
+// and a size that cannot be allocated. Each gives its defined result, the
+// report (if any) is the only message, and the window keeps working.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -12,92 +12,25 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <fstream>
-#include <functional>
 #include <limits>
-#include <optional>
-#include <span>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "form_fixture.h"
-#include "support/single_query_loader.h"
+#include "support/sanitizers.h"
+#include "support/snapshot_faults.h"
 
 using namespace Qt::StringLiterals;
 
 namespace proclist::testing {
 namespace {
 
-// A process table whose native query the test scripts call by call.
-struct ScriptedTable {
-  Snapshot processes;
-  // The size query reports this instead of the table's length.
-  std::optional<std::uint32_t> reportedLength;
-  // The next fill calls return these instead of filling, in order.
-  std::deque<NtStatus> fillStatuses;
-  // Before this many of the next fill calls the table gains a process, so
-  // the length the size query reported no longer fits; -1 for every one.
-  int growths = 0;
-  // Per-record overrides (malformed chains and names), applied after the
-  // builder has laid out the unmodified table.
-  std::function<void(const fixture::SnapshotBuilder& laidOut, Snapshot& records)> malform;
+using testing_support::FakeNativeQuery;
+using testing_support::SnapshotFault;
 
-  int sizeQueries = 0;
-  int fillCalls = 0;
-};
-
-ScriptedTable& Table() {
-  static ScriptedTable table;
-  return table;
-}
-
-fixture::SnapshotBuilder Build(const Snapshot& records) {
-  fixture::SnapshotBuilder builder(kNativeRecordLayout);
-  for (const fixture::FixtureRecord& record : records) builder.Add(record);
-  return builder;
-}
-
-fixture::SnapshotBuilder CurrentSnapshot() {
-  ScriptedTable& table = Table();
-  fixture::SnapshotBuilder builder = Build(table.processes);
-  if (!table.malform) return builder;
-  Snapshot records = table.processes;
-  table.malform(builder, records);
-  return Build(records);
-}
-
-void AddProcess(Snapshot& processes) {
-  const auto processId = static_cast<std::uint64_t>(100 + processes.size());
-  processes.push_back({.name = u"new", .processId = processId, .threadCount = 1});
-}
-
-NtStatus PROCLIST_NTAPI ScriptedQuery(std::uint32_t informationClass, void* buffer,
-                                      std::uint32_t bufferLength, std::uint32_t* returnLength) {
-  ScriptedTable& table = Table();
-  if (informationClass != kSystemProcessInformation) return kStatusInvalidInfoClass;
-  if (buffer == nullptr && bufferLength == 0) {
-    ++table.sizeQueries;
-    const auto length = static_cast<std::uint32_t>(CurrentSnapshot().Length());
-    if (returnLength != nullptr) *returnLength = table.reportedLength.value_or(length);
-    return kStatusInfoLengthMismatch;
-  }
-  ++table.fillCalls;
-  if (!table.fillStatuses.empty()) {
-    const NtStatus status = table.fillStatuses.front();
-    table.fillStatuses.pop_front();
-    return status;
-  }
-  if (table.growths != 0) {
-    AddProcess(table.processes);
-    if (table.growths > 0) --table.growths;
-  }
-  const fixture::SnapshotBuilder snapshot = CurrentSnapshot();
-  const auto needed = static_cast<std::uint32_t>(snapshot.Length());
-  if (returnLength != nullptr) *returnLength = needed;
-  if (bufferLength < needed) return kStatusInfoLengthMismatch;
-  snapshot.WriteTo(std::span(static_cast<std::byte*>(buffer), needed),
-                   reinterpret_cast<std::uintptr_t>(buffer));
-  return kStatusSuccess;
+FakeNativeQuery& Query() {
+  return FakeNativeQuery::Instance();
 }
 
 // The process's address space as /proc/self/statm counts it, in bytes.
@@ -138,17 +71,7 @@ class AddressSpaceCap {
 
 // AddressSanitizer reserves terabytes of shadow memory, which no address
 // space cap admits, and reports a failed allocation instead of throwing.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using testing_support::kAddressSanitizer;
 
 // Bytes malloc has handed out and not had back.
 std::size_t HeapInUse() {
@@ -156,7 +79,9 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-constexpr std::u16string_view kCountOfThree = u"プロセス数 : 3";
+std::u16string CountText(std::size_t rows) {
+  return u"プロセス数 : " + QString::number(rows).toStdU16String();
+}
 
 class SnapshotFaultTest : public FormTest {
  public:
@@ -164,22 +89,20 @@ class SnapshotFaultTest : public FormTest {
 
  protected:
   SnapshotFaultTest() {
-    Table() = ScriptedTable();
-    Table().processes = ThreeProcesses();
-    RebindNtQuerySystemInformationForTesting(loader_);
+    ServeSnapshots({testing_support::SaneProcesses()});
     widgetSet_.SetMessageBoxInterceptor([this](QMessageBox& box) {
       EXPECT_EQ(box.icon(), QMessageBox::Critical);
       reports_.push_back(box.text().toStdU16String());
     });
   }
 
-  // Shows the window with the three processes, then starts counting calls.
-  void ShowWithThreeRows() {
+  // Shows the window with the sane table, then starts counting calls.
+  void ShowSaneTable() {
     CreateAndShowForm();
     ASSERT_TRUE(reports_.empty());
     ASSERT_EQ(Model().rowCount(), 3);
-    ASSERT_EQ(Label().text().toStdU16String(), kCountOfThree);
-    Table().sizeQueries = Table().fillCalls = 0;
+    ASSERT_EQ(Label().text().toStdU16String(), CountText(3));
+    testing_support::ServeSaneProcesses(Query());
   }
   void Click() { QTest::mouseClick(&Button(), Qt::LeftButton); }
 
@@ -192,196 +115,56 @@ class SnapshotFaultTest : public FormTest {
     EXPECT_FALSE(application_.Terminated());
   }
 
-  // A click over the table as it is now, with nothing scripted.
-  void ExpectAHealthyClick(int rows) {
-    ScriptedTable& table = Table();
-    table.fillStatuses.clear();
-    table.growths = 0;
-    table.reportedLength.reset();
-    table.malform = nullptr;
+  // A click over the sane table, with nothing scripted: nothing of the
+  // fault stays behind.
+  void ExpectAHealthyClick() {
+    testing_support::ServeSaneProcesses(Query());
     const std::size_t reports = reports_.size();
     Click();
     EXPECT_EQ(reports_.size(), reports);
-    EXPECT_EQ(Model().rowCount(), rows);
-    EXPECT_EQ(Label().text().toStdU16String(),
-              u"プロセス数 : " + QString::number(rows).toStdU16String());
+    EXPECT_EQ(ColumnTexts(0), testing_support::SaneNames());
+    EXPECT_EQ(Label().text().toStdU16String(), CountText(3));
+    EXPECT_EQ(Query().sizeQueries, 1);
+    EXPECT_EQ(Query().fillCalls, 1);
   }
 
-  testing_support::SingleQueryLoader loader_{&ScriptedQuery};
   std::vector<std::u16string> reports_;
 };
 
-struct FillFault {
-  const char* name;
-  std::deque<NtStatus> fillStatuses;
-  int growths;
-  // What one click then shows: the report (empty for none), the rows (the
-  // count label always counts them), and the calls made.
-  std::u16string report;
-  std::vector<std::u16string> pids;
-  int sizeQueries;
-  int fillCalls;
-  // Whether the click after it fails the same way.
-  bool persists;
-};
+class FaultTableTest : public SnapshotFaultTest,
+                       public ::testing::WithParamInterface<SnapshotFault> {};
 
-void PrintTo(const FillFault& fault, std::ostream* out) {
-  *out << fault.name;
-}
-
-class FillFaultTest : public SnapshotFaultTest, public ::testing::WithParamInterface<FillFault> {};
-
-TEST_P(FillFaultTest, GivesItsDefinedResult) {
-  const FillFault& fault = GetParam();
-  ASSERT_NO_FATAL_FAILURE(ShowWithThreeRows());
-  Table().fillStatuses = fault.fillStatuses;
-  Table().growths = fault.growths;
+TEST_P(FaultTableTest, GivesItsDefinedResultAndTheNextClickWorks) {
+  const SnapshotFault& fault = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
+  fault.inject(Query());
 
   for (int click = 0; click < (fault.persists ? 2 : 1); ++click) {
     SCOPED_TRACE(click);
-    Table().sizeQueries = Table().fillCalls = 0;
+    Query().sizeQueries = Query().fillCalls = 0;
     reports_.clear();
     Click();
 
     EXPECT_EQ(reports_, fault.report.empty() ? std::vector<std::u16string>{}
                                              : std::vector<std::u16string>{fault.report});
-    EXPECT_EQ(ColumnTexts(1), fault.pids);
-    EXPECT_EQ(Label().text().toStdU16String(),
-              u"プロセス数 : " + QString::number(fault.pids.size()).toStdU16String());
-    EXPECT_EQ(Table().sizeQueries, fault.sizeQueries);
-    EXPECT_EQ(Table().fillCalls, fault.fillCalls);
+    EXPECT_EQ(ColumnTexts(0), fault.names);
+    // However the refresh ended, the label counts the rows on screen.
+    EXPECT_EQ(Label().text().toStdU16String(), CountText(fault.names.size()));
+    EXPECT_EQ(Query().sizeQueries, fault.sizeQueries);
+    EXPECT_EQ(Query().fillCalls, fault.fillCalls);
     ExpectWindowConsistent();
   }
-
-  ExpectAHealthyClick(static_cast<int>(Table().processes.size()));
+  ExpectAHealthyClick();
 }
 
-constexpr NtStatus kUnsuccessful = 0xC0000001;
-// The snapshot is taken this many times before a length mismatch is given up.
-constexpr int kAttempts = 4;
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FillFaultTest,
-    ::testing::Values(
-        // A mismatch is retried with a fresh size query and the retry fills.
-        FillFault{"LengthMismatchOnce",
-                  {kStatusInfoLengthMismatch},
-                  0,
-                  u"",
-                  {u"0", u"1", u"30"},
-                  2,
-                  2,
-                  false},
-        // Any other status is not retried: one report, the rows are gone.
-        FillFault{"FailsOnce",
-                  {kUnsuccessful},
-                  0,
-                  u"Process snapshot failed: status 0xC0000001.",
-                  {},
-                  1,
-                  1,
-                  false},
-        FillFault{"FailsForGood",
-                  std::deque<NtStatus>(10, kUnsuccessful),
-                  0,
-                  u"Process snapshot failed: status 0xC0000001.",
-                  {},
-                  1,
-                  1,
-                  true},
-        FillFault{"LengthMismatchForGood",
-                  std::deque<NtStatus>(std::size_t{2} * kAttempts, kStatusInfoLengthMismatch),
-                  0,
-                  u"Process snapshot failed: status 0xC0000004.",
-                  {},
-                  kAttempts,
-                  kAttempts,
-                  true},
-        // The table gains a process between the two calls: the retry shows
-        // the grown table.
-        FillFault{"GrowthRaceOnce", {}, 1, u"", {u"0", u"1", u"30", u"103"}, 2, 2, false},
-        FillFault{"GrowthRacePersisting",
-                  {},
-                  -1,
-                  u"Process snapshot failed: status 0xC0000004.",
-                  {},
-                  kAttempts,
-                  kAttempts,
-                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct MalformedSnapshot {
-  const char* name;
-  // Breaks the second of three records.
-  std::function<void(const fixture::SnapshotBuilder& laidOut, fixture::FixtureRecord& second)>
-      malform;
-  std::vector<std::u16string> pids;
-};
-
-void PrintTo(const MalformedSnapshot& snapshot, std::ostream* out) {
-  *out << snapshot.name;
-}
-
-class MalformedSnapshotTest : public SnapshotFaultTest,
-                              public ::testing::WithParamInterface<MalformedSnapshot> {};
-
-TEST_P(MalformedSnapshotTest, ShowsTheRowsBeforeTheFault) {
-  ASSERT_NO_FATAL_FAILURE(ShowWithThreeRows());
-  Table().malform = [malform = GetParam().malform](const fixture::SnapshotBuilder& laidOut,
-                                                   Snapshot& records) {
-    malform(laidOut, records[1]);
-  };
-
-  Click();
-
-  EXPECT_TRUE(reports_.empty());
-  EXPECT_EQ(ColumnTexts(1), GetParam().pids);
-  EXPECT_EQ(Label().text().toStdU16String(),
-            u"プロセス数 : " + QString::number(GetParam().pids.size()).toStdU16String());
-  ExpectWindowConsistent();
-  ExpectAHealthyClick(3);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Snapshots, MalformedSnapshotTest,
-    ::testing::Values(
-        MalformedSnapshot{"NextRecordPastTheEnd",
-                          [](const fixture::SnapshotBuilder&, fixture::FixtureRecord& second) {
-                            second.nextEntryOffset = 0x7FFFFFF0;
-                          },
-                          {u"0", u"1"}},
-        // In 32 bits this offset would wrap around to just before the record.
-        MalformedSnapshot{"NextRecordWrapsAround",
-                          [](const fixture::SnapshotBuilder&, fixture::FixtureRecord& second) {
-                            second.nextEntryOffset = 0xFFFFFFF8;
-                          },
-                          {u"0", u"1"}},
-        // The next record starts inside the buffer but its fixed part runs
-        // past the end.
-        MalformedSnapshot{
-            "NextRecordCutShort",
-            [](const fixture::SnapshotBuilder& laidOut, fixture::FixtureRecord& second) {
-              second.nextEntryOffset =
-                  static_cast<std::uint32_t>(laidOut.Length() - 8 - laidOut.RecordOffset(1));
-            },
-            {u"0", u"1"}},
-        MalformedSnapshot{"NameBeforeTheBuffer",
-                          [](const fixture::SnapshotBuilder&, fixture::FixtureRecord& second) {
-                            second.nameOffset = ~std::uint64_t{63};  // 64 bytes before it
-                          },
-                          {u"0"}},
-        MalformedSnapshot{
-            "NamePastTheEnd",
-            [](const fixture::SnapshotBuilder& laidOut, fixture::FixtureRecord& second) {
-              second.nameOffset = laidOut.Length() + 16;
-            },
-            {u"0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
+                         ::testing::ValuesIn(testing_support::SnapshotFaults()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "an address space cap does not work under ASan";
-  ASSERT_NO_FATAL_FAILURE(ShowWithThreeRows());
-  Table().reportedLength = 0xFFFFFFF0;
+  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
+  Query().reportedLength = [](std::uint32_t) { return 0xFFFFFFF0u; };
   reports_.reserve(64);
 
   const auto clickCapped = [this] {
@@ -394,8 +177,8 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   EXPECT_EQ(reports_, std::vector<std::u16string>{u"Out of memory."});
   // The run stopped at the allocation: no fill call, the rows are gone, and
   // the label counts none.
-  EXPECT_EQ(Table().sizeQueries, 1);
-  EXPECT_EQ(Table().fillCalls, 0);
+  EXPECT_EQ(Query().sizeQueries, 1);
+  EXPECT_EQ(Query().fillCalls, 0);
   EXPECT_EQ(Model().rowCount(), 0);
   EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
   ExpectWindowConsistent();
@@ -418,7 +201,7 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   }
   EXPECT_LT(leastGrowth, kOneBlockPerClick);
 
-  ExpectAHealthyClick(3);
+  ExpectAHealthyClick();
 }
 
 }  // namespace

@@ -12,18 +12,8 @@
 #include <vector>
 
 #include "live_window.h"
+#include "support/sanitizers.h"
 #include "utf.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define PROCLIST_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PROCLIST_LEAK_CHECK 1
-#endif
-#endif
-#ifdef PROCLIST_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace proclist::soak {
 namespace {
@@ -36,7 +26,7 @@ constexpr int kWindow = 1'000;
 // with the largest table seen; far more than that would be a leak.
 constexpr std::uint64_t kAllowedGrowth = std::uint64_t{8} << 20;
 
-#ifdef PROCLIST_LEAK_CHECK
+#ifdef PROCLIST_WITH_ASAN
 constexpr bool kUnderAddressSanitizer = true;
 #else
 constexpr bool kUnderAddressSanitizer = false;
@@ -100,7 +90,7 @@ TEST(SoakTest, ManyRefreshesLeaveMemoryAsTheyFoundIt) {
     EXPECT_LE(last.max, first.max + kAllowedGrowth);
   }
 
-#ifdef PROCLIST_LEAK_CHECK
+#ifdef PROCLIST_WITH_ASAN
   // Everything the window made is gone now; whatever is unreachable was lost.
   const int leaks = __lsan_do_recoverable_leak_check();
   EXPECT_EQ(leaks, 0);

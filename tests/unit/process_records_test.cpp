@@ -16,8 +16,8 @@
 namespace proclist {
 namespace {
 
-using fixture::FixtureRecord;
-using fixture::SnapshotBuilder;
+using testing_support::FixtureRecord;
+using testing_support::SnapshotBuilder;
 
 static_assert(std::input_iterator<ProcessRecords::Iterator>);
 static_assert(std::ranges::input_range<ProcessRecords>);
@@ -256,9 +256,9 @@ TEST_P(ProcessRecordsWalk, NameOnTheLastByteIsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ProcessRecordsWalk,
-    ::testing::Values(Setting{&kRecordLayout32, fixture::kFixtureBaseAddress, "Layout32"},
+    ::testing::Values(Setting{&kRecordLayout32, testing_support::kFixtureBaseAddress, "Layout32"},
                       Setting{&kRecordLayout32, 0xFFFF0000, "Layout32AtTheTop"},
-                      Setting{&kRecordLayout64, fixture::kFixtureBaseAddress, "Layout64"},
+                      Setting{&kRecordLayout64, testing_support::kFixtureBaseAddress, "Layout64"},
                       Setting{&kRecordLayout64, 0x00007FF6A1230000, "Layout64HighBase"},
                       Setting{&kRecordLayout64, 0xFFFFFFFFFFFF0000, "Layout64AtTheTop"}),
     [](const ::testing::TestParamInfo<Setting>& info) { return info.param.label; });
@@ -267,7 +267,7 @@ TEST(ProcessRecordsLayout64, PidIsTheLowHalfOfItsField) {
   SnapshotBuilder builder(kRecordLayout64);
   builder.Add({.name = u"p", .processId = 0xDEADBEEF00001234});
   const std::vector<std::byte> bytes = builder.Build();
-  ProcessRecords records(bytes, fixture::kFixtureBaseAddress, kRecordLayout64);
+  ProcessRecords records(bytes, testing_support::kFixtureBaseAddress, kRecordLayout64);
   auto it = records.begin();
   ASSERT_FALSE(it == records.end());
   EXPECT_EQ(it->processId, 0x1234u);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "native_query.h"
-#include "support/failing_allocation.h"
 #include "support/fake_native_query.h"
 #include "support/headless_widget_set.h"
 #include "support/record_builder.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-using proclist::fixture::FixtureRecord;
 using testing_support::FakeModuleLoader;
 using testing_support::FakeNativeQuery;
+using testing_support::FixtureRecord;
 
 constexpr std::int64_t kSecond = 10'000'000;
 
@@ -45,7 +45,7 @@ class RefreshTest : public ::testing::Test {
 
   static FakeNativeQuery& Query() { return FakeNativeQuery::Instance(); }
   static void SetSnapshot(std::vector<FixtureRecord> records) {
-    Query().snapshot = proclist::fixture::SnapshotBuilder(proclist::kNativeRecordLayout);
+    Query().snapshot = testing_support::SnapshotBuilder(proclist::kNativeRecordLayout);
     for (auto& record : records) Query().snapshot.Add(std::move(record));
   }
   void Click() {

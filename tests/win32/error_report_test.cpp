@@ -7,25 +7,10 @@
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "support/fake_process_table.h"
 
 namespace win32_testing {
 namespace {
-
-// The platform's loader with one library or one function made absent.
-class FailingLoader : public proclist::ModuleLoader {
- public:
-  FailingLoader(bool libraryMissing) : libraryMissing_(libraryMissing) {}
-  Module FindLoadedModule(std::string_view library) override {
-    return libraryMissing_ ? nullptr : proclist::PlatformModuleLoader().FindLoadedModule(library);
-  }
-  Module LoadModule(std::string_view library) override {
-    return libraryMissing_ ? nullptr : proclist::PlatformModuleLoader().LoadModule(library);
-  }
-  void* FindFunction(Module, std::string_view) override { return nullptr; }
-
- private:
-  bool libraryMissing_;
-};
 
 struct ReportCase {
   const char* name;
@@ -48,8 +33,11 @@ TEST_P(ErrorReportTest, BindingFailureIsReportedAndTheWindowKeepsWorking) {
   ShowForm();
   ASSERT_GT(ListItemCount(ListWindow()), 0);
 
-  FailingLoader loader(GetParam().libraryMissing);
-  proclist::RebindNtQuerySystemInformationForTesting(loader);
+  if (GetParam().libraryMissing) {
+    testing_support::MakeLibraryMissing();
+  } else {
+    testing_support::MakeFunctionMissing();
+  }
   SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
   PumpMessages();
 

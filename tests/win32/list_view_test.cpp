@@ -250,7 +250,7 @@ class ShownNamesTest : public FormTest {
     FormTest::SetUp();
     testing_support::FakeNativeQuery& query = testing_support::FakeNativeQuery::Instance();
     query.Reset();
-    query.snapshot = proclist::fixture::SnapshotBuilder(proclist::kNativeRecordLayout);
+    query.snapshot = testing_support::SnapshotBuilder(proclist::kNativeRecordLayout);
     std::uint64_t processId = 1;
     for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
       query.snapshot.Add(

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-namespace proclist::fixture {
+namespace testing_support {
 namespace {
 
 // Little-endian, as the platform writes it: byte by byte, so the fixtures
@@ -58,7 +58,7 @@ std::vector<std::byte> SnapshotBuilder::Build(std::uint64_t baseAddress) const {
 void SnapshotBuilder::WriteTo(std::span<std::byte> destination, std::uint64_t baseAddress) const {
   assert(destination.size() == Length());
   std::memset(destination.data(), 0, destination.size());
-  const RecordLayout& layout = *layout_;
+  const proclist::RecordLayout& layout = *layout_;
   const std::size_t width = layout.addressWidth;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const FixtureRecord& record = records_[i];
@@ -93,4 +93,4 @@ void SnapshotBuilder::WriteTo(std::span<std::byte> destination, std::uint64_t ba
   }
 }
 
-}  // namespace proclist::fixture
+}  // namespace testing_support

@@ -41,8 +41,10 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
                                                   std::uint32_t bufferLength,
                                                   std::uint32_t* returnLength) {
   FakeNativeQuery& self = Instance();
-  if (informationClass != proclist::kSystemProcessInformation)
+  if (informationClass != proclist::kSystemProcessInformation) {
     return proclist::kStatusInvalidInfoClass;
+  }
+  if (self.failure) return *self.failure;
   const auto length = static_cast<std::uint32_t>(self.rawSnapshot ? self.rawSnapshot->size()
                                                                   : self.snapshot.Length());
   if (buffer == nullptr && bufferLength == 0) {
@@ -67,7 +69,18 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
   } else {
     self.snapshot.WriteTo(std::span(bytes, length), reinterpret_cast<std::uintptr_t>(buffer));
   }
+  ++self.filled;
+  if (!self.laterSnapshots.empty()) {
+    self.snapshot = BuildSnapshot(self.laterSnapshots.front());
+    self.laterSnapshots.pop_front();
+  }
   return proclist::kStatusSuccess;
+}
+
+SnapshotBuilder BuildSnapshot(const std::vector<FixtureRecord>& records) {
+  SnapshotBuilder builder(proclist::kNativeRecordLayout);
+  for (const FixtureRecord& record : records) builder.Add(record);
+  return builder;
 }
 
 FakeModuleLoader& FakePlatformLoader() {

@@ -1,4 +1,4 @@
-#include "support/failing_allocation.h"
+#include "failing_allocation.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Stand-ins for the platform's modules and for the native process query, so
-// the binding and the refresh can be tested with any snapshot and any
-// failure.
+// the binding, the snapshot and both windows can be tested with any table
+// and any failure.
 #pragma once
 
 #include <cstddef>
@@ -39,7 +39,8 @@ class FakeModuleLoader : public proclist::ModuleLoader {
 // A scriptable NtQuerySystemInformation. The size query reports the length
 // of the current snapshot; the fill call writes it at the caller's buffer
 // (name addresses resolved against that buffer), unless a scripted status
-// comes first.
+// comes first. It is a plain function bound by name, so what it serves
+// lives in one process-wide instance.
 class FakeNativeQuery {
  public:
   static FakeNativeQuery& Instance();
@@ -51,19 +52,28 @@ class FakeNativeQuery {
   void Reset();
 
   // The records the fill call writes, in this build's own layout.
-  proclist::fixture::SnapshotBuilder snapshot{proclist::kNativeRecordLayout};
+  testing_support::SnapshotBuilder snapshot{proclist::kNativeRecordLayout};
   // When set, delivered byte for byte instead of `snapshot` (for malformed
   // chains, whose addresses need not resolve).
   std::optional<std::vector<std::byte>> rawSnapshot;
+  // The tables that follow, one per successful fill: each becomes the
+  // current snapshot once the one before has been delivered.
+  std::deque<std::vector<FixtureRecord>> laterSnapshots;
   // Statuses the next fill calls return instead of filling, in order.
   std::deque<proclist::NtStatus> fillStatuses;
+  // When set, every call (size query and fill) answers this.
+  std::optional<proclist::NtStatus> failure;
   // When set, the size query reports this length instead of the snapshot's.
   std::function<std::uint32_t(std::uint32_t)> reportedLength;
 
   int sizeQueries = 0;
   int fillCalls = 0;
+  int filled = 0;  // fill calls that delivered a snapshot
   std::vector<std::uint32_t> fillLengths;
 };
+
+// The snapshot of `records`, in this build's own layout.
+SnapshotBuilder BuildSnapshot(const std::vector<FixtureRecord>& records);
 
 // A loader whose "ntdll.dll" is loaded and exports the fake query: what the
 // unit tests' PlatformModuleLoader() returns.

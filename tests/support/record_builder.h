@@ -40,7 +40,7 @@
 
 #include "process_records.h"
 
-namespace proclist::fixture {
+namespace testing_support {
 
 // A base that fits either layout's addresses.
 inline constexpr std::uint64_t kFixtureBaseAddress = 0x00A40000;
@@ -60,7 +60,7 @@ struct FixtureRecord {
 
 class SnapshotBuilder {
  public:
-  explicit SnapshotBuilder(const RecordLayout& layout) : layout_(&layout) {}
+  explicit SnapshotBuilder(const proclist::RecordLayout& layout) : layout_(&layout) {}
 
   SnapshotBuilder& Add(FixtureRecord record);
 
@@ -75,12 +75,12 @@ class SnapshotBuilder {
   // `destination` must be Length() bytes long.
   void WriteTo(std::span<std::byte> destination, std::uint64_t baseAddress) const;
 
-  const RecordLayout& layout() const { return *layout_; }
+  const proclist::RecordLayout& layout() const { return *layout_; }
 
  private:
-  const RecordLayout* layout_;
+  const proclist::RecordLayout* layout_;
   std::vector<FixtureRecord> records_;
   std::vector<std::size_t> offsets_;  // each record's start, then the snapshot's end
 };
 
-}  // namespace proclist::fixture
+}  // namespace testing_support
