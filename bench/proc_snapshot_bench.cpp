@@ -1,6 +1,7 @@
 // The Linux snapshot: the stand-in query's size query plus fill call, as
-// the refresh makes them, against the floor (a minimal scan that opens /proc
-// once and reads each /proc/PID/stat once) and against `ps -e -o
+// the refresh makes them, against two floors (minimal scans that open /proc
+// once and read each process's stat once, or its stat and statm once each:
+// the files the stand-in reads) and against `ps -e -o
 // comm,pid,rss,nlwp,time`, side by side.
 //
 //   bench_proc [--extra=N] [Google Benchmark flags]
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,12 +58,12 @@ void BM_Snapshot_StandIn(benchmark::State& state) {
 }
 
 // The least any /proc reader must do for these columns: list /proc, and
-// open, read and close each process's stat.
-std::size_t FloorScan() {
+// open, read and close each of `files` of each process once.
+std::size_t FloorScan(std::span<const std::string_view> files) {
   const int root = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return 0;
   alignas(8) static std::array<char, 32 * 1024> entries;
-  std::array<char, 4096> stat;
+  std::array<char, 4096> contents;
   std::size_t processes = 0;
   while (true) {
     const ssize_t got = ::getdents64(root, entries.data(), entries.size());
@@ -76,24 +78,46 @@ std::size_t FloorScan() {
       char path[32];
       const std::size_t nameLength = std::strlen(name);
       std::memcpy(path, name, nameLength);
-      std::memcpy(path + nameLength, "/stat", sizeof "/stat");
-      const int file = ::openat(root, path, O_RDONLY | O_CLOEXEC);
-      if (file < 0) continue;
-      if (::read(file, stat.data(), stat.size()) > 0) ++processes;
-      ::close(file);
+      bool readAll = true;
+      for (const std::string_view file : files) {
+        std::memcpy(path + nameLength, file.data(), file.size());
+        path[nameLength + file.size()] = '\0';
+        const int descriptor = ::openat(root, path, O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) {
+          readAll = false;
+          break;
+        }
+        readAll = ::read(descriptor, contents.data(), contents.size()) > 0;
+        ::close(descriptor);
+        if (!readAll) break;
+      }
+      if (readAll) ++processes;
     }
   }
   ::close(root);
   return processes;
 }
 
-void BM_Snapshot_Floor(benchmark::State& state) {
+constexpr std::array<std::string_view, 1> kStatOnly = {"/stat"};
+constexpr std::array<std::string_view, 2> kStatAndStatm = {"/stat", "/statm"};
+
+void Floor(benchmark::State& state, std::span<const std::string_view> files) {
   std::size_t processes = 0;
   for (auto _ : state) {
-    processes = FloorScan();
+    processes = FloorScan(files);
     benchmark::DoNotOptimize(processes);
   }
   state.counters["processes"] = static_cast<double>(processes);
+}
+
+// The floor the stand-in was first held to: stat alone.
+void BM_Snapshot_Floor(benchmark::State& state) {
+  Floor(state, kStatOnly);
+}
+
+// The exact floor of the stand-in: the same two files it reads.
+void BM_Snapshot_FloorStatStatm(benchmark::State& state) {
+  Floor(state, kStatAndStatm);
 }
 
 // ps as a user would run it, its output thrown away.
@@ -125,6 +149,7 @@ void BM_Snapshot_Ps(benchmark::State& state) {
 
 BENCHMARK(BM_Snapshot_StandIn)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot_Floor)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot_FloorStatStatm)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot_Ps)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 std::optional<std::size_t> ExtraArgument(int& argc, char** argv) {

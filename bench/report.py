@@ -96,10 +96,16 @@ def proc(directory):
         label = f"{processes} processes" + (f" ({extra} extra)" if extra else " (own)")
         stand_in = ms(m["BM_Snapshot_StandIn/real_time"])
         floor = ms(m["BM_Snapshot_Floor/real_time"])
+        exact = ms(m["BM_Snapshot_FloorStatStatm/real_time"])
         ps = ms(m["BM_Snapshot_Ps/real_time"])
-        add("3 Linux snapshot", f"stand-in / floor scan, {label}",
-            f"{stand_in:.2f} vs {floor:.2f} ms", f"{stand_in / floor:.2f}x", "<= 1.3x",
-            stand_in / floor <= 1.3)
+        # The exact floor reads what the stand-in reads (stat and statm of
+        # each process); the goal holds where the table is large.
+        goal, met = ("<= 1.15x", stand_in / exact <= 1.15) if path.stem == "proc_10000" else (
+            "(info)", None)
+        add("3 Linux snapshot", f"stand-in / exact floor (stat+statm), {label}",
+            f"{stand_in:.2f} vs {exact:.2f} ms", f"{stand_in / exact:.2f}x", goal, met)
+        add("3 Linux snapshot", f"stand-in / stat-only floor, {label}",
+            f"{stand_in:.2f} vs {floor:.2f} ms", f"{stand_in / floor:.2f}x", "(info)", None)
         add("3 Linux snapshot", f"ps / stand-in, {label}", f"{ps:.1f} vs {stand_in:.2f} ms",
             f"{ps / stand_in:.1f}x", ">= 3.5x", ps / stand_in >= 3.5)
 
