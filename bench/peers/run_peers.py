@@ -544,7 +544,12 @@ def start_up_window(setup, session, name):
             if drawn:
                 last = drawn[-1]
                 if now() - last >= max(QUIET_SECONDS, (last - start) / 2):
-                    break
+                    # Judged by where the window is now, in case the window
+                    # manager moved it after it was first seen.
+                    placed = session.client_of(process.pid)
+                    if placed == client:
+                        break
+                    client = placed
         rss, hwm = memory_kb(process.pid)
         return {"seconds": last - start, "rss_kb": rss, "hwm_kb": hwm,
                 "window": list(client[2:])}
