@@ -62,7 +62,7 @@ void BM_Snapshot_StandIn(benchmark::State& state) {
 std::size_t FloorScan(std::span<const std::string_view> files) {
   const int root = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return 0;
-  alignas(8) static std::array<char, 32 * 1024> entries;
+  alignas(8) static std::array<char, std::size_t{32} * 1024> entries;
   std::array<char, 4096> contents;
   std::size_t processes = 0;
   while (true) {
