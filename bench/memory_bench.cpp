@@ -54,14 +54,11 @@ proclist::NtStatus PROCLIST_NTAPI CountingQuery(std::uint32_t informationClass, 
 }
 
 void BindCountingPlatformQuery() {
-  proclist::ModuleLoader& platform = proclist::PlatformModuleLoader();
-  proclist::ModuleLoader::Module ntdll = platform.FindLoadedModule(proclist::kNtdllName);
-  if (ntdll == nullptr) ntdll = platform.LoadModule(proclist::kNtdllName);
-  if (ntdll != nullptr) {
-    platformQuery = reinterpret_cast<proclist::NtQuerySystemInformationFunction>(
-        platform.FindFunction(ntdll, proclist::kNtQuerySystemInformationName));
-  }
-  if (platformQuery == nullptr) {
+  // The program's own binding finds the platform's query first; then the
+  // counting query goes behind it.
+  try {
+    platformQuery = proclist::BoundNtQuerySystemInformation();
+  } catch (const vcl::Exception&) {
     std::fprintf(stderr, "the platform has no NtQuerySystemInformation\n");
     std::exit(1);
   }

@@ -28,6 +28,7 @@
 
 #include "common/sleeping_processes.h"
 #include "native_query.h"
+#include "process_snapshot.h"
 
 extern char** environ;
 
@@ -37,24 +38,21 @@ namespace {
 // the bench.
 constexpr unsigned kSleeperLifetimeSeconds = 600;
 
-// The refresh's snapshot: the size query, one buffer of that length, the
-// fill call.
+// The refresh's own snapshot step: the size query, one buffer of that
+// length, the fill call.
 void BM_Snapshot_StandIn(benchmark::State& state) {
-  std::uint32_t records = 0;
+  std::size_t length = 0;
   for (auto _ : state) {
-    std::uint32_t length = 0;
-    proclist::NtQuerySystemInformation(proclist::kSystemProcessInformation, nullptr, 0, &length);
-    auto buffer = std::make_unique_for_overwrite<std::byte[]>(length);
-    const proclist::NtStatus status = proclist::NtQuerySystemInformation(
-        proclist::kSystemProcessInformation, buffer.get(), length, nullptr);
-    if (status != proclist::kStatusSuccess) {
+    try {
+      const proclist::ProcessSnapshot snapshot = proclist::TakeProcessSnapshot();
+      benchmark::DoNotOptimize(snapshot.Bytes().data());
+      length = snapshot.Bytes().size();
+    } catch (const proclist::ESnapshotError&) {
       state.SkipWithError("the stand-in query failed");
       break;
     }
-    benchmark::DoNotOptimize(buffer.get());
-    records = length;
   }
-  state.counters["snapshot_bytes"] = records;
+  state.counters["snapshot_bytes"] = static_cast<double>(length);
 }
 
 // The least any /proc reader must do for these columns: list /proc, and
