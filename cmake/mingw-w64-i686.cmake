@@ -1,26 +1,6 @@
-# Cross build for 32-bit Windows with Debian's mingw-w64 (i686, posix
-# threads). Programs built here run under Wine: CTest and the test discovery
-# start them through wine-run.sh, in a Wine prefix of the build's own.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows (mingw-w64 i686); its programs run in a
+# 32-bit Wine prefix.
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
 set(PROCLIST_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${PROCLIST_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PROCLIST_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${PROCLIST_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${PROCLIST_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The C and C++ run times and winpthread linked in: the program imports
-# nothing but the system's DLLs (a missing libwinpthread-1.dll would make
-# it exit with code 53 before main, silently).
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${CMAKE_BINARY_DIR}/wineprefix")
+set(PROCLIST_WINE_ARCH win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -13,6 +13,10 @@
 # services, and whoever reads that pipe (CTest, the test discovery) would
 # otherwise wait until those services end.
 #
+# The prefix is a 32-bit one (win32) unless the build wrote another
+# architecture into PREFIX.arch (win64 for the 64-bit build); a prefix made
+# for another architecture is made anew.
+#
 # While the test session of tests/win32 runs (an Xvfb server recorded next
 # to the prefix), programs are shown on its display, and only there.
 set -eu
@@ -20,8 +24,11 @@ set -eu
 prefix=$1
 shift
 
+arch=win32
+if [ -r "$prefix.arch" ]; then arch=$(tr -d '[:space:]' <"$prefix.arch"); fi
+
 export WINEPREFIX="$prefix"
-export WINEARCH=win32
+export WINEARCH="$arch"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
@@ -46,13 +53,13 @@ log="$prefix.log"
 # or a Wine service living on would keep every later caller waiting.
 exec 9>"$prefix.lock"
 flock 9
-if [ ! -e "$prefix/.proclist-ready" ]; then
+if [ "$(cat "$prefix/.proclist-ready" 2>/dev/null)" != "$arch" ]; then
   rm -rf "$prefix"
   wine wineboot -i </dev/null >>"$log" 2>&1 9>&-
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     </dev/null >>"$log" 2>&1 9>&-
   wineserver -w 9>&-
-  touch "$prefix/.proclist-ready"
+  echo "$arch" >"$prefix/.proclist-ready"
 fi
 # Status 0: a new server was started (it stays 60 s after its last client);
 # 2: one is running already.

@@ -14,9 +14,10 @@
 
 namespace proclist {
 
-// The native calling convention of the query: stdcall on 32-bit Windows,
-// the platform default everywhere else.
-#if defined(_WIN32) && !defined(_WIN64)
+// The native calling convention of the query: Windows's own, stdcall, on
+// either pointer width (x86-64 has one convention, which its compilers take
+// stdcall for); the platform default everywhere else.
+#if defined(_WIN32)
 #define PROCLIST_NTAPI __stdcall
 #else
 #define PROCLIST_NTAPI

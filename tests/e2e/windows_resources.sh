@@ -1,13 +1,16 @@
 #!/bin/sh
 # The resources of the built proclist.exe, read back with icoutils and
 # compared with res/: the form description, the manifest, the version record
-# and the icon group; and the executable imports only system DLLs.
+# and the icon group; and the executable is a GUI program of the build's
+# pointer width (PE32 or PE32+) that imports only system DLLs.
 #
-#   windows_resources.sh PROCLIST_EXE RES_DIR
+#   windows_resources.sh PROCLIST_EXE RES_DIR OBJDUMP POINTER_BITS
 set -eu
 
 exe=$1
 res=$2
+objdump=$3
+bits=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -78,13 +81,20 @@ printf '16x16\n24x24\n32x32\n48x48\n256x256\n' >"$work/expected-icon-sizes"
 diff "$work/expected-icon-sizes" "$work/icon-sizes" >&2 || fail "MAINICON images"
 
 # Self-contained: no DLL of the compiler's run time, only the system's.
-i686-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}' | sort >"$work/imports"
+"$objdump" -p "$exe" >"$work/headers"
+awk '/DLL Name:/ {print tolower($3)}' "$work/headers" | sort >"$work/imports"
 if grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|msvcrt.dll|advapi32.dll' \
   "$work/imports" >&2; then
   fail "imports a DLL that is not the system's"
 fi
-i686-w64-mingw32-objdump -f "$exe" | grep -q 'file format pei-i386' || fail "not a 32-bit executable"
-i686-w64-mingw32-objdump -p "$exe" | grep -q 'Subsystem.*(Windows GUI)' || fail "not a GUI program"
+grep -q 'Subsystem.*(Windows GUI)' "$work/headers" || fail "not a GUI program"
+
+case "$bits" in
+  32) format=pei-i386 ;;
+  64) format=pei-x86-64 ;;
+  *) echo "POINTER_BITS is 32 or 64, not $bits" >&2; exit 2 ;;
+esac
+"$objdump" -f "$exe" | grep -q "file format $format\$" || fail "not a $bits-bit executable ($format)"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "resources match"

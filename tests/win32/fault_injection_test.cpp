@@ -2,7 +2,8 @@
 // through the real window: the table of faults every window is tested
 // against (fill calls that fail once or for good, the process table growing
 // between the two calls, a status that is not worth a retry, chains that
-// leave the buffer), and a size the 32-bit process cannot allocate.
+// leave the buffer), and a size near 4 GiB, more than a 32-bit process can
+// allocate.
 // Whatever happens, the window neither crashes nor freezes, reports what
 // went wrong, and the next click works.
 #include <gtest/gtest.h>
@@ -129,14 +130,20 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // 0xFFFFFFF0 bytes cannot be had in a 32-bit address space: the allocation
-// fails before any fill call.
-TEST_F(FaultInjectionTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
+// fails before any fill call. A 64-bit process gets them (untouched, they
+// cost no memory), and the fill goes ahead.
+TEST_F(FaultInjectionTest, ALengthNearFourGiBIsOutOfMemoryOnlyWithNarrowAddresses) {
   ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
   Query().reportedLength = [](std::uint32_t) { return 0xFFFFFFF0u; };
   Click();
-  ExpectShown(u"Out of memory.", {});
+  if constexpr (sizeof(void*) == 8) {
+    ExpectShown(u"", testing_support::SaneNames());
+    EXPECT_EQ(Query().fillCalls, 1);
+  } else {
+    ExpectShown(u"Out of memory.", {});
+    EXPECT_EQ(Query().fillCalls, 0);
+  }
   EXPECT_EQ(Query().sizeQueries, 1);
-  EXPECT_EQ(Query().fillCalls, 0);
   ExpectAHealthyClick();
 }
 
