@@ -27,6 +27,20 @@ shift
 arch=win32
 if [ -r "$prefix.arch" ]; then arch=$(tr -d '[:space:]' <"$prefix.arch"); fi
 
+# Debian's `wine` is the 32-bit loader whenever wine32 is installed: it
+# starts a 64-bit program through start.exe, which would then stay as its
+# parent, one more process in every list. The 64-bit prefix's programs are
+# started by the 64-bit loader itself (on PATH upstream, beside the 32-bit
+# one on Debian).
+wine=wine
+if [ "$arch" = win64 ]; then
+  if command -v wine64 >/dev/null 2>&1; then
+    wine=wine64
+  elif [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+  fi
+fi
+
 export WINEPREFIX="$prefix"
 export WINEARCH="$arch"
 export WINEDEBUG=-all
@@ -55,8 +69,8 @@ exec 9>"$prefix.lock"
 flock 9
 if [ "$(cat "$prefix/.proclist-ready" 2>/dev/null)" != "$arch" ]; then
   rm -rf "$prefix"
-  wine wineboot -i </dev/null >>"$log" 2>&1 9>&-
-  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  "$wine" wineboot -i </dev/null >>"$log" 2>&1 9>&-
+  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     </dev/null >>"$log" 2>&1 9>&-
   wineserver -w 9>&-
   echo "$arch" >"$prefix/.proclist-ready"
@@ -64,8 +78,8 @@ fi
 # Status 0: a new server was started (it stays 60 s after its last client);
 # 2: one is running already.
 if wineserver -p60 </dev/null >>"$log" 2>&1 9>&-; then
-  wine wineboot </dev/null >>"$log" 2>&1 9>&-
+  "$wine" wineboot </dev/null >>"$log" 2>&1 9>&-
 fi
 exec 9>&-
 
-exec wine "$@"
+exec "$wine" "$@"
