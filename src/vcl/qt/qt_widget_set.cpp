@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QScreen>
 #include <filesystem>
 #include <system_error>
@@ -162,6 +164,7 @@ void QtWidgetSet::EndApplication(TApplication& application) {
   for (const auto& component : application.Components()) {
     if (auto* form = dynamic_cast<TForm*>(component.get())) ReleasePeers(*form);
   }
+  applicationIcon_ = QIcon();
   ownApplication_.reset();
 }
 
@@ -186,13 +189,20 @@ void QtWidgetSet::SetMessageBoxInterceptor(MessageBoxInterceptor interceptor) {
   messageBoxInterceptor_ = std::move(interceptor);
 }
 
-QIcon QtWidgetSet::ApplicationIcon() const {
-  QIcon icon;
+QIcon QtWidgetSet::ApplicationIcon() {
+  if (!applicationIcon_.isNull()) return applicationIcon_;
   const QDir directory(QString::fromLatin1(kIconDirectory));
   for (const QString& file : directory.entryList({u"proclist-*.png"_s}, QDir::Files)) {
-    icon.addFile(directory.filePath(file));
+    // Named as PNG, the file goes straight to Qt's own PNG reader: a reader
+    // left to find the format loads every image format plugin first (the
+    // GIF, ICO and JPEG ones and libjpeg), a good part of the time before
+    // the first frame.
+    QImageReader reader(directory.filePath(file), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) applicationIcon_.addPixmap(QPixmap::fromImage(image));
   }
-  return icon;
+  return applicationIcon_;
 }
 
 }  // namespace vcl::qt

@@ -40,8 +40,8 @@ class QtWidgetSet final : public TWidgetSet {
   using MessageBoxInterceptor = std::function<void(QMessageBox&)>;
   void SetMessageBoxInterceptor(MessageBoxInterceptor interceptor);
 
-  // The program's icon, in every size it comes in.
-  QIcon ApplicationIcon() const;
+  // The program's icon, in every size it comes in; read once.
+  QIcon ApplicationIcon();
 
   // The window manager's frame as last seen around a form, for placing
   // forms that are not framed yet.
@@ -60,6 +60,7 @@ class QtWidgetSet final : public TWidgetSet {
   QEventLoop* runningLoop_ = nullptr;
   MessageBoxInterceptor messageBoxInterceptor_;
   QMargins knownFrameMargins_;
+  QIcon applicationIcon_;
 };
 
 }  // namespace vcl::qt
