@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/linux/memory_policy.h"
 #include "row_texts.h"
 #include "utf.h"
 #include "vcl/embedded_forms.h"
@@ -94,6 +95,7 @@ QtWidgetSet::~QtWidgetSet() = default;
 void QtWidgetSet::Initialize(TApplication& /*application*/) {
   FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
   if (QCoreApplication::instance() == nullptr) {
+    proclist::ReturnLargeBlocksToSystem();
     // The form's metrics are pixels (it is not scaled): one design pixel is
     // one pixel on the screen, whatever the screen's resolution.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
