@@ -1,6 +1,7 @@
 // Row texts: the five cells of one record, by the program's formatters and
-// by the snprintf reference, over the same spread of values. Both must form
-// the same texts; the program's must be the faster by far.
+// by the two references (snprintf, std::to_chars), over the same spread of
+// values. All must form the same texts; the program's must be the faster by
+// far.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,22 +57,37 @@ void FormReference(const Values& v, std::string_view separator, ReferenceRow& ro
                                     v.userTime, v.kernelTime, separator, row);
 }
 
-// A figure for texts that differ from the reference's would mean nothing.
+void FormToCharsReference(const Values& v, std::u16string_view separator, ReferenceRow& row) {
+  proclist::bench::FormToCharsReferenceRow(v.name, v.processId, v.workingSetSize, v.threadCount,
+                                           v.userTime, v.kernelTime, separator, row);
+}
+
+// The five cells in one line, for a report.
+std::string Joined(const ReferenceRow& row) {
+  return proclist::Utf16ToUtf8(row.name + u" | " + row.pid + u" | " + row.memory + u" | " +
+                               row.threads + u" | " + row.cpuTime);
+}
+
+void ExpectSame(const ReferenceRow& program, const ReferenceRow& reference, const char* what) {
+  if (program.name != reference.name || program.pid != reference.pid ||
+      program.memory != reference.memory || program.threads != reference.threads ||
+      program.cpuTime != reference.cpuTime) {
+    std::fprintf(stderr, "row texts differ from the %s reference:\n  '%s'\n  '%s'\n", what,
+                 Joined(program).c_str(), Joined(reference).c_str());
+    std::exit(1);
+  }
+}
+
+// A figure for texts that differ from a reference's would mean nothing.
 void CheckSameTexts(std::u16string_view separator) {
   const std::string separatorUtf8 = proclist::Utf16ToUtf8(separator);
-  ReferenceRow program, reference;
+  ReferenceRow program, reference, toCharsReference;
   for (const Values& v : AllValues()) {
     FormProgramRow(v, separator, program);
     FormReference(v, separatorUtf8, reference);
-    if (program.name != reference.name || program.pid != reference.pid ||
-        program.memory != reference.memory || program.threads != reference.threads ||
-        program.cpuTime != reference.cpuTime) {
-      std::fprintf(stderr, "row texts differ from the reference for PID %u: '%s' vs '%s'\n",
-                   v.processId,
-                   proclist::Utf16ToUtf8(program.memory + u" " + program.cpuTime).c_str(),
-                   proclist::Utf16ToUtf8(reference.memory + u" " + reference.cpuTime).c_str());
-      std::exit(1);
-    }
+    FormToCharsReference(v, separator, toCharsReference);
+    ExpectSame(program, reference, "snprintf");
+    ExpectSame(program, toCharsReference, "to_chars");
   }
 }
 
@@ -99,8 +115,21 @@ void BM_RowTexts_Reference(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+void BM_RowTexts_ToCharsReference(benchmark::State& state) {
+  const std::vector<Values>& values = AllValues();
+  ReferenceRow row;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    FormToCharsReference(values[next], u",", row);
+    benchmark::DoNotOptimize(row);
+    next = (next + 1) & (kValueCount - 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_RowTexts_Program)->UseRealTime();
 BENCHMARK(BM_RowTexts_Reference)->UseRealTime();
+BENCHMARK(BM_RowTexts_ToCharsReference)->UseRealTime();
 
 }  // namespace
 
