@@ -3,18 +3,69 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace proclist {
 namespace {
 
-// Each text is written right to left straight into `out`, sized once to its
-// final length: no scratch copy, and no allocation once `out` has grown.
-// These run five times per process on every refresh.
+// A refresh forms these five times per process. The texts' lengths vary
+// from one record to the next, so a branch on a length is mispredicted about
+// every other record, and those mispredictions would cost more than all the
+// arithmetic: the common cases are written without one. A cell is first
+// given a fixed length, by a fill of constant length that takes the same
+// path whatever the cell held before. The number goes in at a fixed width,
+// scaled by a power of ten so that its leading digit comes first and zeros
+// follow its last; what follows the number is written at an offset computed
+// from its digit count, over those zeros; and the cell is then cut to the
+// text's length. Values beyond the fixed widths (bad data, or machines far
+// larger than today's) and cells whose storage is still too small take the
+// general writers, right to left into a cell sized to the text.
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// Every pair of digits, as two UTF-16 code units each: a pair is one 4-byte
+// copy.
+struct DigitPairTable {
+  char16_t units[200];
+};
+
+constexpr DigitPairTable MakeDigitPairs() {
+  DigitPairTable table{};
+  for (std::size_t pair = 0; pair < 100; ++pair) {
+    table.units[2 * pair] = static_cast<char16_t>(u'0' + pair / 10);
+    table.units[2 * pair + 1] = static_cast<char16_t>(u'0' + pair % 10);
+  }
+  return table;
+}
+
+constexpr DigitPairTable kDigitPairs = MakeDigitPairs();
+
+// The two digits of `pair` (< 100) at p[0..1].
+void WritePair(std::uint32_t pair, char16_t* p) {
+  std::memcpy(p, &kDigitPairs.units[2 * std::size_t{pair}], 2 * sizeof(char16_t));
+}
+
+// value / 100 in the upper half of value * kHundredth, the rest as a binary
+// fraction in the lower half: exact for every value below 10^4, so the
+// rest's two digits are the upper half of that fraction times 100. Two
+// multiplications and no division for four digits.
+constexpr std::uint64_t kHundredth = (std::uint64_t{1} << 32) / 100 + 1;
+
+std::uint32_t PairOfFraction(std::uint64_t product) {
+  return static_cast<std::uint32_t>(((product & 0xFFFFFFFF) * 100) >> 32);
+}
+
+// The four digits of `value` (< 10^4) at p[0..3].
+void WriteFourDigits(std::uint32_t value, char16_t* p) {
+  const std::uint64_t product = value * kHundredth;
+  WritePair(static_cast<std::uint32_t>(product >> 32), p);
+  WritePair(PairOfFraction(product), p + 2);
+}
+
+// The three digits of `value` (< 1000) at p[0..2].
+void WriteThreeDigits(std::uint32_t value, char16_t* p) {
+  const std::uint64_t product = value * kHundredth;
+  p[0] = static_cast<char16_t>(u'0' + (product >> 32));
+  WritePair(PairOfFraction(product), p + 1);
+}
 
 constexpr std::uint64_t kPowersOfTen[] = {1,
                                           10,
@@ -37,32 +88,71 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
                                           1000000000000000000,
                                           10000000000000000000u};
 
+constexpr std::uint32_t kPowersOfTen32[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
 // The number of decimal digits of `value` (1 for 0), without dividing:
 // log10 estimated from the bit width (1233 / 4096 ~ log10 2), then corrected.
-template <typename Unsigned>
-std::size_t DigitCount(Unsigned value) {
-  const Unsigned nonZero = value | 1u;  // 0 has one digit, as 1 has
+std::size_t DigitCount(std::uint64_t value) {
+  const std::uint64_t nonZero = value | 1u;  // 0 has one digit, as 1 has
   const auto estimate = (static_cast<unsigned>(std::bit_width(nonZero)) * 1233) >> 12;
   return estimate + 1 - (nonZero < kPowersOfTen[estimate] ? 1 : 0);
+}
+
+// For 32-bit values, one addition and no comparison: the entry for a bit
+// width holds the digit count of its smallest value in the upper half and,
+// when a power of ten lies inside the width, one more less that power, so
+// that the values from that power on carry into the upper half.
+constexpr std::array<std::uint64_t, 32> MakeDigitCountTable() {
+  std::array<std::uint64_t, 32> table{};
+  for (std::size_t log = 0; log < table.size(); ++log) {
+    const std::uint64_t smallest = std::uint64_t{1} << log;
+    const std::uint64_t largest = (smallest << 1) - 1;
+    std::uint64_t digits = 1;
+    while (kPowersOfTen[digits] <= smallest) ++digits;
+    const std::uint64_t power = kPowersOfTen[digits];
+    table[log] = power <= largest ? ((digits + 1) << 32) - power : digits << 32;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint64_t, 32> kDigitCountTable = MakeDigitCountTable();
+
+std::size_t DigitCount(std::uint32_t value) {
+  return static_cast<std::size_t>((value + kDigitCountTable[std::bit_width(value | 1u) - 1]) >> 32);
+}
+
+// Whether `out` takes a fixed length without growing. The fast paths leave
+// growth to the general ones, so that they themselves call nothing.
+bool HasRoom(const std::u16string& out, std::size_t length) {
+  return out.capacity() >= length;
+}
+
+// Only after HasRoom(out, length): a few stores once inlined.
+char16_t* FixedCell(std::u16string& out, std::size_t length) {
+  out.assign(length, u'\0');
+  return out.data();
+}
+
+void CutCell(std::u16string& out, std::size_t length) {
+  out.erase(length);
 }
 
 // Writes the digits of `value` so that they end just before `end`, and
 // returns where they start. Two digits per division halves the chain of
 // dependent divisions; the 32-bit form keeps the i686 build off its 64-bit
-// division helper for the common fields.
+// division helper.
 template <typename Unsigned>
 char16_t* WriteDigitsBackwards(Unsigned value, char16_t* end) {
   char16_t* p = end;
   while (value >= 100) {
-    const auto pair = static_cast<unsigned>(value % 100) * 2;
+    const auto pair = static_cast<std::uint32_t>(value % 100);
     value /= 100;
-    *--p = static_cast<char16_t>(kDigitPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kDigitPairs[pair]);
+    p -= 2;
+    WritePair(pair, p);
   }
   if (value >= 10) {
-    const auto pair = static_cast<unsigned>(value) * 2;
-    *--p = static_cast<char16_t>(kDigitPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kDigitPairs[pair]);
+    p -= 2;
+    WritePair(static_cast<std::uint32_t>(value), p);
   } else {
     *--p = static_cast<char16_t>(u'0' + value);
   }
@@ -81,88 +171,226 @@ char16_t* Resize(std::u16string& out, std::size_t length) {
   return out.data() + length;
 }
 
-void AssignUnsigned(std::uint32_t value, std::u16string& out) {
-  WriteDigitsBackwards(value, Resize(out, DigitCount(value)));
+// The name: copied in four pieces of eight units, the middle two moved back
+// so that none reads past the name's end; together they cover any length
+// from 8 to 32. The pieces are read before the cell is filled, so a name
+// that views the cell itself comes out right.
+constexpr std::size_t kNamePiece = 8;
+constexpr std::size_t kNameCellLength = 4 * kNamePiece;
+
+[[gnu::noinline]] void AssignNameGeneral(std::u16string_view text, std::u16string& out) {
+  // assign copies right even when `text` views `out` itself; the storage
+  // grows only after, with the text in it.
+  out.assign(text);
+  if (text.size() >= kNamePiece && text.size() <= kNameCellLength) {
+    out.reserve(kNameCellLength);
+  }
 }
 
-// "%.2d" of a value in (-60, 60): two digits, after a sign if negative.
-char16_t* WriteTwoDigitsBackwards(int value, char16_t* end) {
-  const auto pair = static_cast<unsigned>(value < 0 ? -value : value) * 2;
-  char16_t* p = end;
-  *--p = static_cast<char16_t>(kDigitPairs[pair + 1]);
-  *--p = static_cast<char16_t>(kDigitPairs[pair]);
-  if (value < 0) *--p = u'-';
-  return p;
+void AssignName(std::u16string_view text, std::u16string& out) {
+  const std::size_t length = text.size();
+  if (length < kNamePiece || length > kNameCellLength || !HasRoom(out, kNameCellLength))
+      [[unlikely]] {
+    AssignNameGeneral(text, out);
+    return;
+  }
+  const std::size_t last = length - kNamePiece;
+  const std::size_t second = last < kNamePiece ? last : kNamePiece;
+  const std::size_t third = last < 2 * kNamePiece ? last : 2 * kNamePiece;
+  char16_t pieces[4][kNamePiece];
+  std::memcpy(pieces[0], text.data(), sizeof pieces[0]);
+  std::memcpy(pieces[1], text.data() + second, sizeof pieces[1]);
+  std::memcpy(pieces[2], text.data() + third, sizeof pieces[2]);
+  std::memcpy(pieces[3], text.data() + last, sizeof pieces[3]);
+  char16_t* const cell = FixedCell(out, kNameCellLength);
+  std::memcpy(cell, pieces[0], sizeof pieces[0]);
+  std::memcpy(cell + second, pieces[1], sizeof pieces[1]);
+  std::memcpy(cell + third, pieces[2], sizeof pieces[2]);
+  std::memcpy(cell + last, pieces[3], sizeof pieces[3]);
+  CutCell(out, length);
 }
 
+// A PID or thread count of up to seven digits (every Linux PID: pid_max is
+// at most 2^22) at a fixed width of seven, which the string's own storage
+// holds: no allocation for these cells.
+constexpr std::size_t kCountCellLength = 7;
+constexpr std::uint32_t kCountCellLimit = 10'000'000;
+
+void AssignCount(std::uint32_t value, std::u16string& out);
+
+[[gnu::noinline]] void AssignCountGeneral(std::uint32_t value, std::u16string& out) {
+  if (value < kCountCellLimit) {
+    out.reserve(kCountCellLength);
+    AssignCount(value, out);
+  } else {
+    WriteDigitsBackwards(value, Resize(out, DigitCount(value)));
+  }
+}
+
+void AssignCount(std::uint32_t value, std::u16string& out) {
+  if (value >= kCountCellLimit || !HasRoom(out, kCountCellLength)) [[unlikely]] {
+    AssignCountGeneral(value, out);
+    return;
+  }
+  const std::size_t digitCount = DigitCount(value);
+  const std::uint32_t scaled = value * kPowersOfTen32[kCountCellLength - digitCount];
+  const std::uint32_t high = scaled / 10000;
+  char16_t* const cell = FixedCell(out, kCountCellLength);
+  WriteThreeDigits(high, cell);
+  WriteFourDigits(scaled - high * 10000, cell + 3);
+  CutCell(out, digitCount);
+}
+
+constexpr std::u16string_view kKilobyteTail = u" KB";
+
+void WriteKilobyteTail(char16_t* p) {
+  p[0] = kKilobyteTail[0];
+  p[1] = kKilobyteTail[1];
+  p[2] = kKilobyteTail[2];
+}
+
+// The memory cell's fixed paths: a separator of one code unit (most
+// locales') and under 10^9 KB (1 TB), or no separator (the C locale's) and
+// under 10^7 KB. Fourteen is also the capacity a string's storage first
+// grows to.
+constexpr std::size_t kMemoryCellLength = 14;
+constexpr std::uint64_t kGroupedKilobyteLimit = 1'000'000'000;
+constexpr std::uint64_t kUngroupedKilobyteLimit = kCountCellLimit;
+
+// Where the parts of a grouped size go, by its digit count. The size is
+// scaled so that its leading group comes first of three, and the leading
+// group by a power of ten so that its first digit comes first.
+struct GroupedLayout {
+  std::uint32_t groupScale;  // 1000 ^ (3 - groups)
+  std::uint32_t leadScale;   // 10 ^ (3 - digits of the leading group)
+  std::uint32_t leadDigits;  // where the first separator goes
+  std::uint32_t tailOffset;  // where " KB" goes
+};
+
+constexpr GroupedLayout MakeGroupedLayout(std::size_t digitCount) {
+  const std::size_t groups = (digitCount + 2) / 3;
+  const std::size_t leadDigits = digitCount - 3 * (groups - 1);
+  return {static_cast<std::uint32_t>(kPowersOfTen[3 * (3 - groups)]),
+          static_cast<std::uint32_t>(kPowersOfTen[3 - leadDigits]),
+          static_cast<std::uint32_t>(leadDigits),
+          static_cast<std::uint32_t>(leadDigits + 4 * (groups - 1))};
+}
+
+// By digit count, 1 to 9 (0 has one digit).
+constexpr GroupedLayout kGroupedLayouts[] = {{},
+                                             MakeGroupedLayout(1),
+                                             MakeGroupedLayout(2),
+                                             MakeGroupedLayout(3),
+                                             MakeGroupedLayout(4),
+                                             MakeGroupedLayout(5),
+                                             MakeGroupedLayout(6),
+                                             MakeGroupedLayout(7),
+                                             MakeGroupedLayout(8),
+                                             MakeGroupedLayout(9)};
+
+// Any size and separator, right to left into the cell sized to its length.
 template <typename Unsigned>
-void AssignKilobytes(Unsigned kilobytes, std::u16string_view separator, std::u16string& out) {
-  constexpr std::u16string_view kTail = u" KB";
+void AssignKilobytesRightToLeft(Unsigned kilobytes, std::u16string_view separator,
+                                std::u16string& out) {
   const std::size_t digitCount = DigitCount(kilobytes);
   const std::size_t separatorCount = (digitCount - 1) / 3;
-  char16_t* p =
-      Resize(out, digitCount + separatorCount * separator.size() + kTail.size()) - kTail.size();
-  p[0] = kTail[0];
-  p[1] = kTail[1];
-  p[2] = kTail[2];
+  char16_t* p = Resize(out, digitCount + separatorCount * separator.size() + kKilobyteTail.size()) -
+                kKilobyteTail.size();
+  WriteKilobyteTail(p);
   // Whole groups of three from the right, each after its separator; the
   // leading group, of one to three digits, last.
   while (kilobytes >= 1000) {
-    const auto group = static_cast<unsigned>(kilobytes % 1000);
+    const auto group = static_cast<std::uint32_t>(kilobytes % 1000);
     kilobytes /= 1000;
-    const unsigned pair = group % 100 * 2;
-    *--p = static_cast<char16_t>(kDigitPairs[pair + 1]);
-    *--p = static_cast<char16_t>(kDigitPairs[pair]);
-    *--p = static_cast<char16_t>(u'0' + group / 100);
-    if (separator.size() == 1) {
-      *--p = separator[0];
-    } else {
-      p -= separator.size();
-      separator.copy(p, separator.size());
-    }
+    p -= 3;
+    WriteThreeDigits(group, p);
+    p -= separator.size();
+    separator.copy(p, separator.size());
   }
   WriteDigitsBackwards(kilobytes, p);
 }
 
-}  // namespace
-
-void FormatNameCell(std::u16string_view name, std::u16string& out) {
-  const std::u16string_view text = name.empty() ? kUnnamedProcessCaption : name;
-  // Resized and moved rather than assigned: assign takes the string's general
-  // replace path, and a move stays right when `name` views `out` itself.
-  std::char_traits<char16_t>::move(Resize(out, text.size()) - text.size(), text.data(),
-                                   text.size());
+bool FitsFixedMemoryCell(std::uint64_t kilobytes, std::u16string_view separator) {
+  return (separator.size() == 1 && kilobytes < kGroupedKilobyteLimit) ||
+         (separator.empty() && kilobytes < kUngroupedKilobyteLimit);
 }
 
-void FormatPidCell(std::uint32_t processId, std::u16string& out) {
-  AssignUnsigned(processId, out);
-}
+void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out);
 
-void FormatMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
-                      std::u16string& out) {
-  AssignKilobytes(static_cast<std::uint32_t>(workingSetSize >> 10), thousandSeparator, out);
-}
-
-void FormatMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
-                      std::u16string& out) {
-  if (workingSetSize <= UINT32_MAX) {
-    FormatMemoryCell(static_cast<std::uint32_t>(workingSetSize), thousandSeparator, out);
+[[gnu::noinline]] void AssignKilobytesGeneral(std::uint64_t kilobytes,
+                                              std::u16string_view separator, std::u16string& out) {
+  if (FitsFixedMemoryCell(kilobytes, separator)) {
+    out.reserve(kMemoryCellLength);
+    AssignKilobytes(kilobytes, separator, out);
+  } else if (kilobytes <= UINT32_MAX) {
+    AssignKilobytesRightToLeft(static_cast<std::uint32_t>(kilobytes), separator, out);
   } else {
-    AssignKilobytes(workingSetSize >> 10, thousandSeparator, out);
+    AssignKilobytesRightToLeft(kilobytes, separator, out);
   }
 }
 
-void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out) {
-  AssignUnsigned(threadCount, out);
+void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
+  if (HasRoom(out, kMemoryCellLength)) [[likely]] {
+    if (separator.size() == 1 && kilobytes < kGroupedKilobyteLimit) {
+      // The leading group, then both further groups, each after a
+      // separator, then " KB" at the layout's offset, over what is not text.
+      const char16_t separatorUnit = separator[0];
+      const auto value = static_cast<std::uint32_t>(kilobytes);
+      const GroupedLayout& layout = kGroupedLayouts[DigitCount(value)];
+      const std::uint32_t scaled = value * layout.groupScale;
+      const std::uint32_t lead = scaled / 1'000'000;
+      const std::uint32_t rest = scaled - lead * 1'000'000;
+      const std::uint32_t middle = rest / 1000;
+      char16_t* const cell = FixedCell(out, kMemoryCellLength);
+      WriteThreeDigits(lead * layout.leadScale, cell);
+      char16_t* const p = cell + layout.leadDigits;
+      p[0] = separatorUnit;
+      WriteThreeDigits(middle, p + 1);
+      p[4] = separatorUnit;
+      WriteThreeDigits(rest - middle * 1000, p + 5);
+      WriteKilobyteTail(cell + layout.tailOffset);
+      CutCell(out, layout.tailOffset + kKilobyteTail.size());
+      return;
+    }
+    if (separator.empty() && kilobytes < kUngroupedKilobyteLimit) {
+      const auto value = static_cast<std::uint32_t>(kilobytes);
+      const std::size_t digitCount = DigitCount(value);
+      const std::uint32_t scaled = value * kPowersOfTen32[kCountCellLength - digitCount];
+      const std::uint32_t high = scaled / 10000;
+      char16_t* const cell = FixedCell(out, kMemoryCellLength);
+      WriteThreeDigits(high, cell);
+      WriteFourDigits(scaled - high * 10000, cell + 3);
+      WriteKilobyteTail(cell + digitCount);
+      CutCell(out, digitCount + kKilobyteTail.size());
+      return;
+    }
+  }
+  AssignKilobytesGeneral(kilobytes, separator, out);
 }
 
-void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
-  constexpr std::int64_t kTicksPerSecond = 10'000'000;
-  // Garbage times must not be undefined behaviour: the sum wraps, as the
-  // original run time's unchecked 64-bit addition does.
-  const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(userTime) +
-                                               static_cast<std::uint64_t>(kernelTime));
-  const std::int64_t seconds = total / kTicksPerSecond;
+// "%.2d" of a value in (-60, 60): two digits, after a sign if negative.
+char16_t* WriteTwoDigitsBackwards(int value, char16_t* end) {
+  char16_t* p = end - 2;
+  WritePair(static_cast<std::uint32_t>(value < 0 ? -value : value), p);
+  if (value < 0) *--p = u'-';
+  return p;
+}
+
+// The CPU time's fixed path: hours of up to four digits, then ":mm:ss".
+constexpr std::size_t kCpuTimeCellLength = 4 + 6;
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kFixedCpuTimeLimit = std::uint64_t{10'000} * 3600 * kTicksPerSecond;
+
+void AssignCpuTime(std::uint64_t total, std::u16string& out);
+
+// Any total, with signs on each part as "%d:%.2d:%.2d" prints them.
+[[gnu::noinline]] void AssignCpuTimeGeneral(std::uint64_t total, std::u16string& out) {
+  if (total < kFixedCpuTimeLimit) {
+    out.reserve(kCpuTimeCellLength);
+    AssignCpuTime(total, out);
+    return;
+  }
+  const std::int64_t seconds = static_cast<std::int64_t>(total) / kTicksPerSecond;
   const std::int64_t hours = seconds / 3600;
   // The rest lies in (-3600, 3600), so 32-bit arithmetic does from here.
   const auto secondsOfHour = static_cast<int>(seconds - hours * 3600);
@@ -181,6 +409,59 @@ void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16s
   if (hours < 0) *--p = u'-';
 }
 
+// `total` holds the sum's bits: read as unsigned, a negative total is beyond
+// the fixed path and goes to the general writer.
+void AssignCpuTime(std::uint64_t total, std::u16string& out) {
+  if (total >= kFixedCpuTimeLimit || !HasRoom(out, kCpuTimeCellLength)) [[unlikely]] {
+    AssignCpuTimeGeneral(total, out);
+    return;
+  }
+  // Under 10^4 hours the seconds fit 32 bits: one 64-bit division.
+  const auto seconds = static_cast<std::uint32_t>(total / kTicksPerSecond);
+  const std::uint32_t hours = seconds / 3600;
+  const std::uint32_t secondsOfHour = seconds - hours * 3600;
+  const std::uint32_t minutes = secondsOfHour / 60;
+  const std::size_t digitCount = DigitCount(hours);
+  char16_t* const cell = FixedCell(out, kCpuTimeCellLength);
+  WriteFourDigits(hours * kPowersOfTen32[4 - digitCount], cell);
+  char16_t* const p = cell + digitCount;
+  p[0] = u':';
+  WritePair(minutes, p + 1);
+  p[3] = u':';
+  WritePair(secondsOfHour - minutes * 60, p + 4);
+  CutCell(out, digitCount + 6);
+}
+
+}  // namespace
+
+void FormatNameCell(std::u16string_view name, std::u16string& out) {
+  AssignName(name.empty() ? kUnnamedProcessCaption : name, out);
+}
+
+void FormatPidCell(std::uint32_t processId, std::u16string& out) {
+  AssignCount(processId, out);
+}
+
+void FormatMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  AssignKilobytes(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void FormatMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  AssignKilobytes(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out) {
+  AssignCount(threadCount, out);
+}
+
+void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
+  // Garbage times must not be undefined behaviour: the sum wraps, as the
+  // original run time's unchecked 64-bit addition does.
+  AssignCpuTime(static_cast<std::uint64_t>(userTime) + static_cast<std::uint64_t>(kernelTime), out);
+}
+
 std::u16string_view FormatProcessCount(int rowCount,
                                        std::span<char16_t, kProcessCountTextCapacity> buffer) {
   const auto magnitude = static_cast<std::uint32_t>(Magnitude(rowCount));
@@ -194,42 +475,6 @@ std::u16string_view FormatProcessCount(int rowCount,
 void FormatProcessCount(int rowCount, std::u16string& out) {
   std::array<char16_t, kProcessCountTextCapacity> buffer;
   out.assign(FormatProcessCount(rowCount, buffer));
-}
-
-std::u16string NameCell(std::u16string_view name) {
-  std::u16string out;
-  FormatNameCell(name, out);
-  return out;
-}
-
-std::u16string PidCell(std::uint32_t processId) {
-  std::u16string out;
-  FormatPidCell(processId, out);
-  return out;
-}
-
-std::u16string MemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator) {
-  std::u16string out;
-  FormatMemoryCell(workingSetSize, thousandSeparator, out);
-  return out;
-}
-
-std::u16string ThreadsCell(std::uint32_t threadCount) {
-  std::u16string out;
-  FormatThreadsCell(threadCount, out);
-  return out;
-}
-
-std::u16string CpuTimeCell(std::int64_t userTime, std::int64_t kernelTime) {
-  std::u16string out;
-  FormatCpuTimeCell(userTime, kernelTime, out);
-  return out;
-}
-
-std::u16string ProcessCountText(int rowCount) {
-  std::u16string out;
-  FormatProcessCount(rowCount, out);
-  return out;
 }
 
 }  // namespace proclist

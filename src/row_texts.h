@@ -56,14 +56,6 @@ inline constexpr std::size_t kProcessCountTextCapacity = kProcessCountPrefix.siz
 std::u16string_view FormatProcessCount(int rowCount,
                                        std::span<char16_t, kProcessCountTextCapacity> buffer);
 
-// Value-returning forms, for callers that do not keep the strings.
-std::u16string NameCell(std::u16string_view name);
-std::u16string PidCell(std::uint32_t processId);
-std::u16string MemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator);
-std::u16string ThreadsCell(std::uint32_t threadCount);
-std::u16string CpuTimeCell(std::int64_t userTime, std::int64_t kernelTime);
-std::u16string ProcessCountText(int rowCount);
-
 // The user's thousands separator, as the platform's locale settings give it
 // (on Linux: LC_NUMERIC of the locale the environment selects, converted to
 // UTF-16; on Windows: LOCALE_STHOUSAND of the user's locale). Defined by the

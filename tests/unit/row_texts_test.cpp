@@ -17,6 +17,43 @@ std::string Readable(std::u16string_view text) {
   return Utf16ToUtf8(text);
 }
 
+// Each text formed into a fresh string.
+std::u16string NameCell(std::u16string_view name) {
+  std::u16string out;
+  FormatNameCell(name, out);
+  return out;
+}
+
+std::u16string PidCell(std::uint32_t processId) {
+  std::u16string out;
+  FormatPidCell(processId, out);
+  return out;
+}
+
+std::u16string MemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator) {
+  std::u16string out;
+  FormatMemoryCell(workingSetSize, thousandSeparator, out);
+  return out;
+}
+
+std::u16string ThreadsCell(std::uint32_t threadCount) {
+  std::u16string out;
+  FormatThreadsCell(threadCount, out);
+  return out;
+}
+
+std::u16string CpuTimeCell(std::int64_t userTime, std::int64_t kernelTime) {
+  std::u16string out;
+  FormatCpuTimeCell(userTime, kernelTime, out);
+  return out;
+}
+
+std::u16string ProcessCountText(int rowCount) {
+  std::u16string out;
+  FormatProcessCount(rowCount, out);
+  return out;
+}
+
 TEST(RowTextsNameCell, KeepsAnyNonEmptyNameAndReplacesTheEmptyOne) {
   EXPECT_EQ(NameCell(u"x"), u"x");
   EXPECT_EQ(NameCell(u" svchost.EXE "), u" svchost.EXE ");
@@ -40,6 +77,9 @@ TEST_P(RowTextsUnsignedCells, PidAndThreadsAreUngroupedUnsignedDecimal) {
 INSTANTIATE_TEST_SUITE_P(Values, RowTextsUnsignedCells,
                          ::testing::Values(UnsignedCase{0, u"0"}, UnsignedCase{4, u"4"},
                                            UnsignedCase{10, u"10"}, UnsignedCase{1000, u"1000"},
+                                           UnsignedCase{4194304, u"4194304"},
+                                           UnsignedCase{9999999, u"9999999"},
+                                           UnsignedCase{10000000, u"10000000"},
                                            UnsignedCase{2147483647, u"2147483647"},
                                            UnsignedCase{2147483648, u"2147483648"},
                                            UnsignedCase{4294967295, u"4294967295"}));
@@ -104,6 +144,28 @@ INSTANTIATE_TEST_SUITE_P(Comma, RowTextsMemoryCell,
                                            MemoryCase{1000000 * 1024ULL, u",", u"1,000,000 KB"},
                                            MemoryCase{4294967295, u",", u"4,194,303 KB"}));
 
+// Each digit count at both sides of its power of ten, up to 10^9 KB, where
+// sizes leave the fixed-width path.
+INSTANTIATE_TEST_SUITE_P(
+    DigitCounts, RowTextsMemoryCell,
+    ::testing::Values(MemoryCase{9ULL * 1024, u",", u"9 KB"},
+                      MemoryCase{10ULL * 1024, u",", u"10 KB"},
+                      MemoryCase{99ULL * 1024, u",", u"99 KB"},
+                      MemoryCase{100ULL * 1024, u",", u"100 KB"},
+                      MemoryCase{9999ULL * 1024, u",", u"9,999 KB"},
+                      MemoryCase{10000ULL * 1024, u",", u"10,000 KB"},
+                      MemoryCase{99999ULL * 1024, u",", u"99,999 KB"},
+                      MemoryCase{100000ULL * 1024, u",", u"100,000 KB"},
+                      MemoryCase{9999999ULL * 1024, u",", u"9,999,999 KB"},
+                      MemoryCase{10000000ULL * 1024, u",", u"10,000,000 KB"},
+                      MemoryCase{99999999ULL * 1024, u",", u"99,999,999 KB"},
+                      MemoryCase{100000000ULL * 1024, u",", u"100,000,000 KB"},
+                      MemoryCase{999999999ULL * 1024 + 1023, u",", u"999,999,999 KB"},
+                      MemoryCase{1000000000ULL * 1024, u",", u"1,000,000,000 KB"},
+                      MemoryCase{999999999ULL * 1024, u"\u202f", u"999\u202f999\u202f999 KB"},
+                      MemoryCase{9999999ULL * 1024, u"", u"9999999 KB"},
+                      MemoryCase{10000000ULL * 1024, u"", u"10000000 KB"}));
+
 INSTANTIATE_TEST_SUITE_P(
     OtherSeparators, RowTextsMemoryCell,
     ::testing::Values(MemoryCase{1048576, u".", u"1.024 KB"},
@@ -141,20 +203,21 @@ TEST_P(RowTextsCpuTimeCell, HoursMinutesSecondsOfTheSum) {
             Readable(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RowTextsCpuTimeCell,
-                         ::testing::Values(CpuTimeCase{0, 0, u"0:00:00"},
-                                           CpuTimeCase{9999999, 0, u"0:00:00"},
-                                           CpuTimeCase{0, 10000000, u"0:00:01"},
-                                           CpuTimeCase{5999990000, 0, u"0:09:59"},
-                                           CpuTimeCase{2999990000, 3000000000, u"0:09:59"},
-                                           CpuTimeCase{35999999999, 0, u"0:59:59"},
-                                           CpuTimeCase{35999999999, 1, u"1:00:00"},
-                                           CpuTimeCase{36000000000, 0, u"1:00:00"},
-                                           CpuTimeCase{0, 36000000000 * 24, u"24:00:00"},
-                                           CpuTimeCase{3600000000000, 0, u"100:00:00"},
-                                           // 123 h 4 min 5 s, split between the two times.
-                                           CpuTimeCase{4000000000000, 430450000000, u"123:04:05"},
-                                           CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, RowTextsCpuTimeCell,
+    ::testing::Values(
+        CpuTimeCase{0, 0, u"0:00:00"}, CpuTimeCase{9999999, 0, u"0:00:00"},
+        CpuTimeCase{0, 10000000, u"0:00:01"}, CpuTimeCase{5999990000, 0, u"0:09:59"},
+        CpuTimeCase{2999990000, 3000000000, u"0:09:59"}, CpuTimeCase{35999999999, 0, u"0:59:59"},
+        CpuTimeCase{35999999999, 1, u"1:00:00"}, CpuTimeCase{36000000000, 0, u"1:00:00"},
+        CpuTimeCase{359999999999, 0, u"9:59:59"}, CpuTimeCase{360000000000, 0, u"10:00:00"},
+        CpuTimeCase{0, 36000000000 * 24, u"24:00:00"}, CpuTimeCase{3599999999999, 0, u"99:59:59"},
+        CpuTimeCase{3600000000000, 0, u"100:00:00"}, CpuTimeCase{36000000000000, 0, u"1000:00:00"},
+        CpuTimeCase{359999999999999, 0, u"9999:59:59"},
+        CpuTimeCase{360000000000000, 0, u"10000:00:00"},
+        // 123 h 4 min 5 s, split between the two times.
+        CpuTimeCase{4000000000000, 430450000000, u"123:04:05"},
+        CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
 
 // Negative totals only come from bad data; they print as "%d:%.2d:%.2d"
 // prints signed parts truncated toward zero. A sum past INT64_MAX wraps.
@@ -177,6 +240,48 @@ TEST(RowTextsProcessCount, PrefixThenSignedDecimal) {
   EXPECT_EQ(ProcessCountText(-1), u"プロセス数 : -1");
   EXPECT_EQ(ProcessCountText(INT_MAX), u"プロセス数 : 2147483647");
   EXPECT_EQ(ProcessCountText(INT_MIN), u"プロセス数 : -2147483648");
+}
+
+// A refresh refills the same strings with texts of other lengths: whatever
+// a cell held before, each text must come out as in a fresh string. The
+// values step through every length and back.
+TEST(RowTextsFormat, AReusedCellGivesTheTextOfAFreshOne) {
+  const std::uint64_t values[] = {0,          7,          12345678901, 42,         999999,
+                                  1000000000, 4194304,    1,           UINT32_MAX, 10,
+                                  123456,     UINT64_MAX, 99,          100000000,  5};
+  const std::u16string_view separators[] = {u",", u"", u"''"};
+  std::u16string name, pid, memory, threads, cpuTime;
+  for (const std::u16string_view separator : separators) {
+    for (const std::uint64_t value : values) {
+      SCOPED_TRACE(value);
+      const auto value32 = static_cast<std::uint32_t>(value);
+      const std::u16string text(value % 40, u'n');
+      FormatNameCell(text, name);
+      EXPECT_EQ(Readable(name), Readable(NameCell(text)));
+      FormatPidCell(value32, pid);
+      EXPECT_EQ(Readable(pid), Readable(PidCell(value32)));
+      FormatMemoryCell(value, separator, memory);
+      EXPECT_EQ(Readable(memory), Readable(MemoryCell(value, separator)));
+      FormatThreadsCell(value32, threads);
+      EXPECT_EQ(Readable(threads), Readable(ThreadsCell(value32)));
+      const auto ticks = static_cast<std::int64_t>(value >> 1);
+      FormatCpuTimeCell(ticks, ticks, cpuTime);
+      EXPECT_EQ(Readable(cpuTime), Readable(CpuTimeCell(ticks, ticks)));
+    }
+  }
+}
+
+// A name that views the cell it is formed into comes out whole.
+TEST(RowTextsNameCell, MayViewItsOwnCell) {
+  for (const std::size_t length : {1u, 7u, 8u, 20u, 32u, 33u}) {
+    SCOPED_TRACE(length);
+    std::u16string cell;
+    for (std::size_t i = 0; i < length; ++i) cell.push_back(static_cast<char16_t>(u'a' + i % 26));
+    const std::u16string expected = cell.substr(1);
+    cell.reserve(64);
+    FormatNameCell(std::u16string_view(cell).substr(1), cell);
+    EXPECT_EQ(Readable(cell), Readable(expected.empty() ? kUnnamedProcessCaption : expected));
+  }
 }
 
 // A refresh refills the same strings: each call must replace the earlier,
