@@ -67,6 +67,54 @@ void WriteThreeDigits(std::uint32_t value, char16_t* p) {
   WritePair(PairOfFraction(product), p + 1);
 }
 
+// The digits of a number of up to nine digits from one multiplication:
+// number / 10^(digits - 1) as a binary fraction with 57 bits after the
+// point holds the leading digit above the point, and each further pair of
+// digits is what comes above it when the rest below is multiplied by 100
+// (shifts and additions). The reciprocal is rounded up; its error, times the
+// number, times up to 10^(digits - 1), stays below one part in
+// 10^(digits - 1) while 10^(2 digits - 1) < 2^57, which holds up to nine
+// digits, so no digit comes out one too small or too large.
+class DigitStream {
+ public:
+  // `reciprocal` is Reciprocal(10^(digits - 1)).
+  DigitStream(std::uint32_t number, std::uint64_t reciprocal) : fraction_(number * reciprocal) {}
+
+  std::uint32_t Leading() const { return static_cast<std::uint32_t>(fraction_ >> kBits); }
+
+  std::uint32_t NextPair() {
+    fraction_ = (fraction_ & kMask) * 100;
+    return static_cast<std::uint32_t>(fraction_ >> kBits);
+  }
+
+  static constexpr std::uint64_t Reciprocal(std::uint64_t power) {
+    return ((std::uint64_t{1} << kBits) + power - 1) / power;
+  }
+
+ private:
+  static constexpr int kBits = 57;
+  static constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
+  std::uint64_t fraction_;
+};
+
+// The leading digit of `pair` and its second.
+char16_t FirstOfPair(std::uint32_t pair) {
+  return kDigitPairs.units[2 * std::size_t{pair}];
+}
+
+char16_t SecondOfPair(std::uint32_t pair) {
+  return kDigitPairs.units[2 * std::size_t{pair} + 1];
+}
+
+// Seven digits of `number` (< 10^7) at p[0..6].
+void WriteSevenDigits(std::uint32_t number, char16_t* p) {
+  DigitStream digits(number, DigitStream::Reciprocal(1'000'000));
+  p[0] = static_cast<char16_t>(u'0' + digits.Leading());
+  WritePair(digits.NextPair(), p + 1);
+  WritePair(digits.NextPair(), p + 3);
+  WritePair(digits.NextPair(), p + 5);
+}
+
 constexpr std::uint64_t kPowersOfTen[] = {1,
                                           10,
                                           100,
@@ -233,11 +281,8 @@ void AssignCount(std::uint32_t value, std::u16string& out) {
     return;
   }
   const std::size_t digitCount = DigitCount(value);
-  const std::uint32_t scaled = value * kPowersOfTen32[kCountCellLength - digitCount];
-  const std::uint32_t high = scaled / 10000;
-  char16_t* const cell = FixedCell(out, kCountCellLength);
-  WriteThreeDigits(high, cell);
-  WriteFourDigits(scaled - high * 10000, cell + 3);
+  WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount],
+                   FixedCell(out, kCountCellLength));
   CutCell(out, digitCount);
 }
 
@@ -258,22 +303,30 @@ constexpr std::uint64_t kGroupedKilobyteLimit = 1'000'000'000;
 constexpr std::uint64_t kUngroupedKilobyteLimit = kCountCellLimit;
 
 // Where the parts of a grouped size go, by its digit count. The size is
-// scaled so that its leading group comes first of three, and the leading
-// group by a power of ten so that its first digit comes first.
+// scaled so that its leading group comes first of three: nine digits, the
+// leading group's first ones zeros when it is short. Those three digits go
+// each to its own place, the zeros clamped to the first, where the real
+// leading digit, written last, overwrites them.
 struct GroupedLayout {
-  std::uint32_t groupScale;  // 1000 ^ (3 - groups)
-  std::uint32_t leadScale;   // 10 ^ (3 - digits of the leading group)
-  std::uint32_t leadDigits;  // where the first separator goes
-  std::uint32_t tailOffset;  // where " KB" goes
+  std::uint32_t groupScale;    // 1000 ^ (3 - groups)
+  std::uint8_t leadPlaces[3];  // where the leading group's three digits go
+  std::uint8_t leadDigits;     // where the first separator goes
+  std::uint8_t tailOffset;     // where " KB" goes
 };
 
 constexpr GroupedLayout MakeGroupedLayout(std::size_t digitCount) {
   const std::size_t groups = (digitCount + 2) / 3;
   const std::size_t leadDigits = digitCount - 3 * (groups - 1);
-  return {static_cast<std::uint32_t>(kPowersOfTen[3 * (3 - groups)]),
-          static_cast<std::uint32_t>(kPowersOfTen[3 - leadDigits]),
-          static_cast<std::uint32_t>(leadDigits),
-          static_cast<std::uint32_t>(leadDigits + 4 * (groups - 1))};
+  GroupedLayout layout{};
+  layout.groupScale = static_cast<std::uint32_t>(kPowersOfTen[3 * (3 - groups)]);
+  for (std::size_t digit = 0; digit < 3; ++digit) {
+    // The group's digit `digit` belongs at leadDigits - 3 + digit.
+    const std::size_t place = leadDigits + digit;
+    layout.leadPlaces[digit] = static_cast<std::uint8_t>(place < 3 ? 0 : place - 3);
+  }
+  layout.leadDigits = static_cast<std::uint8_t>(leadDigits);
+  layout.tailOffset = static_cast<std::uint8_t>(leadDigits + 4 * (groups - 1));
+  return layout;
 }
 
 // By digit count, 1 to 9 (0 has one digit).
@@ -337,17 +390,23 @@ void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
       const char16_t separatorUnit = separator[0];
       const auto value = static_cast<std::uint32_t>(kilobytes);
       const GroupedLayout& layout = kGroupedLayouts[DigitCount(value)];
-      const std::uint32_t scaled = value * layout.groupScale;
-      const std::uint32_t lead = scaled / 1'000'000;
-      const std::uint32_t rest = scaled - lead * 1'000'000;
-      const std::uint32_t middle = rest / 1000;
+      DigitStream digits(value * layout.groupScale, DigitStream::Reciprocal(100'000'000));
+      const std::uint32_t lead = digits.Leading();
+      const std::uint32_t leadPair = digits.NextPair();
+      const std::uint32_t middlePair = digits.NextPair();
+      const std::uint32_t straddlingPair = digits.NextPair();
+      const std::uint32_t lastPair = digits.NextPair();
       char16_t* const cell = FixedCell(out, kMemoryCellLength);
-      WriteThreeDigits(lead * layout.leadScale, cell);
+      cell[layout.leadPlaces[0]] = static_cast<char16_t>(u'0' + lead);
+      cell[layout.leadPlaces[1]] = FirstOfPair(leadPair);
+      cell[layout.leadPlaces[2]] = SecondOfPair(leadPair);
       char16_t* const p = cell + layout.leadDigits;
       p[0] = separatorUnit;
-      WriteThreeDigits(middle, p + 1);
+      WritePair(middlePair, p + 1);
+      p[3] = FirstOfPair(straddlingPair);
       p[4] = separatorUnit;
-      WriteThreeDigits(rest - middle * 1000, p + 5);
+      p[5] = SecondOfPair(straddlingPair);
+      WritePair(lastPair, p + 6);
       WriteKilobyteTail(cell + layout.tailOffset);
       CutCell(out, layout.tailOffset + kKilobyteTail.size());
       return;
@@ -355,11 +414,8 @@ void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
     if (separator.empty() && kilobytes < kUngroupedKilobyteLimit) {
       const auto value = static_cast<std::uint32_t>(kilobytes);
       const std::size_t digitCount = DigitCount(value);
-      const std::uint32_t scaled = value * kPowersOfTen32[kCountCellLength - digitCount];
-      const std::uint32_t high = scaled / 10000;
       char16_t* const cell = FixedCell(out, kMemoryCellLength);
-      WriteThreeDigits(high, cell);
-      WriteFourDigits(scaled - high * 10000, cell + 3);
+      WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount], cell);
       WriteKilobyteTail(cell + digitCount);
       CutCell(out, digitCount + kKilobyteTail.size());
       return;
@@ -416,11 +472,22 @@ void AssignCpuTime(std::uint64_t total, std::u16string& out) {
     AssignCpuTimeGeneral(total, out);
     return;
   }
-  // Under 10^4 hours the seconds fit 32 bits: one 64-bit division.
+  // Under 10^4 hours the seconds fit 32 bits: one 64-bit division. Hours,
+  // minutes and seconds then come from one multiplication, as with
+  // DigitStream: seconds / 3600 as a binary fraction with 44 bits after the
+  // point, the rest below it times 60, and that rest's again. The rounding
+  // error, below 2^-44 per second, stays under a part in 3600 for every
+  // count of seconds below 10^4 hours.
+  constexpr int kBits = 44;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << kBits) - 1;
+  constexpr std::uint64_t kPerHour = ((std::uint64_t{1} << kBits) + 3599) / 3600;
   const auto seconds = static_cast<std::uint32_t>(total / kTicksPerSecond);
-  const std::uint32_t hours = seconds / 3600;
-  const std::uint32_t secondsOfHour = seconds - hours * 3600;
-  const std::uint32_t minutes = secondsOfHour / 60;
+  std::uint64_t fraction = seconds * kPerHour;
+  const auto hours = static_cast<std::uint32_t>(fraction >> kBits);
+  fraction = (fraction & kMask) * 60;
+  const auto minutes = static_cast<std::uint32_t>(fraction >> kBits);
+  fraction = (fraction & kMask) * 60;
+  const auto secs = static_cast<std::uint32_t>(fraction >> kBits);
   const std::size_t digitCount = DigitCount(hours);
   char16_t* const cell = FixedCell(out, kCpuTimeCellLength);
   WriteFourDigits(hours * kPowersOfTen32[4 - digitCount], cell);
@@ -428,7 +495,7 @@ void AssignCpuTime(std::uint64_t total, std::u16string& out) {
   p[0] = u':';
   WritePair(minutes, p + 1);
   p[3] = u':';
-  WritePair(secondsOfHour - minutes * 60, p + 4);
+  WritePair(secs, p + 4);
   CutCell(out, digitCount + 6);
 }
 

@@ -3,7 +3,10 @@
 // Pure functions of the field values and the thousands separator: no locale
 // lookups, no state, no formatting library. Each Format* function assigns its
 // text to `out`, reusing the string's storage, so a refresh that refills the
-// same rows allocates nothing once the strings have grown to fit.
+// same rows allocates nothing once the strings have grown to fit. The name,
+// memory and CPU time cells grow once to hold 32, 14 and 10 code units,
+// which their fast paths write in; the PID and thread cells stay within the
+// string's own storage.
 #pragma once
 
 #include <cstddef>
