@@ -297,16 +297,16 @@ void WriteKilobyteTail(char16_t* p) {
 // The memory cell's fixed paths: a separator of one code unit (most
 // locales') and under 10^9 KB (1 TB), or no separator (the C locale's) and
 // under 10^7 KB. Fourteen is also the capacity a string's storage first
-// grows to.
+// grows to in libstdc++.
 constexpr std::size_t kMemoryCellLength = 14;
 constexpr std::uint64_t kGroupedKilobyteLimit = 1'000'000'000;
 constexpr std::uint64_t kUngroupedKilobyteLimit = kCountCellLimit;
 
 // Where the parts of a grouped size go, by its digit count. The size is
 // scaled so that its leading group comes first of three: nine digits, the
-// leading group's first ones zeros when it is short. Those three digits go
-// each to its own place, the zeros clamped to the first, where the real
-// leading digit, written last, overwrites them.
+// leading group's first ones zeros when it is short. Each of those three
+// digits goes to its own place, the zeros clamped to the first, where the
+// real leading digit, written after them, overwrites them.
 struct GroupedLayout {
   std::uint32_t groupScale;    // 1000 ^ (3 - groups)
   std::uint8_t leadPlaces[3];  // where the leading group's three digits go
