@@ -77,12 +77,16 @@ TEST_P(RowTextsUnsignedCells, PidAndThreadsAreUngroupedUnsignedDecimal) {
 INSTANTIATE_TEST_SUITE_P(Values, RowTextsUnsignedCells,
                          ::testing::Values(UnsignedCase{0, u"0"}, UnsignedCase{4, u"4"},
                                            UnsignedCase{10, u"10"}, UnsignedCase{1000, u"1000"},
-                                           UnsignedCase{4194304, u"4194304"},
-                                           UnsignedCase{9999999, u"9999999"},
-                                           UnsignedCase{10000000, u"10000000"},
                                            UnsignedCase{2147483647, u"2147483647"},
                                            UnsignedCase{2147483648, u"2147483648"},
                                            UnsignedCase{4294967295, u"4294967295"}));
+
+// Either side of the seven digits that PIDs and thread counts are written
+// at without a branch.
+INSTANTIATE_TEST_SUITE_P(FixedWidth, RowTextsUnsignedCells,
+                         ::testing::Values(UnsignedCase{4194304, u"4194304"},
+                                           UnsignedCase{9999999, u"9999999"},
+                                           UnsignedCase{10000000, u"10000000"}));
 
 // Every digit count, at both sides of each power of ten.
 TEST(RowTextsDigits, EveryLengthAtEachPowerOfTen) {
@@ -203,21 +207,30 @@ TEST_P(RowTextsCpuTimeCell, HoursMinutesSecondsOfTheSum) {
             Readable(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, RowTextsCpuTimeCell,
-    ::testing::Values(
-        CpuTimeCase{0, 0, u"0:00:00"}, CpuTimeCase{9999999, 0, u"0:00:00"},
-        CpuTimeCase{0, 10000000, u"0:00:01"}, CpuTimeCase{5999990000, 0, u"0:09:59"},
-        CpuTimeCase{2999990000, 3000000000, u"0:09:59"}, CpuTimeCase{35999999999, 0, u"0:59:59"},
-        CpuTimeCase{35999999999, 1, u"1:00:00"}, CpuTimeCase{36000000000, 0, u"1:00:00"},
-        CpuTimeCase{359999999999, 0, u"9:59:59"}, CpuTimeCase{360000000000, 0, u"10:00:00"},
-        CpuTimeCase{0, 36000000000 * 24, u"24:00:00"}, CpuTimeCase{3599999999999, 0, u"99:59:59"},
-        CpuTimeCase{3600000000000, 0, u"100:00:00"}, CpuTimeCase{36000000000000, 0, u"1000:00:00"},
-        CpuTimeCase{359999999999999, 0, u"9999:59:59"},
-        CpuTimeCase{360000000000000, 0, u"10000:00:00"},
-        // 123 h 4 min 5 s, split between the two times.
-        CpuTimeCase{4000000000000, 430450000000, u"123:04:05"},
-        CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
+INSTANTIATE_TEST_SUITE_P(Values, RowTextsCpuTimeCell,
+                         ::testing::Values(CpuTimeCase{0, 0, u"0:00:00"},
+                                           CpuTimeCase{9999999, 0, u"0:00:00"},
+                                           CpuTimeCase{0, 10000000, u"0:00:01"},
+                                           CpuTimeCase{5999990000, 0, u"0:09:59"},
+                                           CpuTimeCase{2999990000, 3000000000, u"0:09:59"},
+                                           CpuTimeCase{35999999999, 0, u"0:59:59"},
+                                           CpuTimeCase{35999999999, 1, u"1:00:00"},
+                                           CpuTimeCase{36000000000, 0, u"1:00:00"},
+                                           CpuTimeCase{0, 36000000000 * 24, u"24:00:00"},
+                                           CpuTimeCase{3600000000000, 0, u"100:00:00"},
+                                           // 123 h 4 min 5 s, split between the two times.
+                                           CpuTimeCase{4000000000000, 430450000000, u"123:04:05"},
+                                           CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
+
+// Each hour digit count at both sides of its power of ten, up to 10^4
+// hours, where times leave the fixed-width path.
+INSTANTIATE_TEST_SUITE_P(HourDigits, RowTextsCpuTimeCell,
+                         ::testing::Values(CpuTimeCase{359999999999, 0, u"9:59:59"},
+                                           CpuTimeCase{360000000000, 0, u"10:00:00"},
+                                           CpuTimeCase{3599999999999, 0, u"99:59:59"},
+                                           CpuTimeCase{36000000000000, 0, u"1000:00:00"},
+                                           CpuTimeCase{359999999999999, 0, u"9999:59:59"},
+                                           CpuTimeCase{360000000000000, 0, u"10000:00:00"}));
 
 // Negative totals only come from bad data; they print as "%d:%.2d:%.2d"
 // prints signed parts truncated toward zero. A sum past INT64_MAX wraps.
