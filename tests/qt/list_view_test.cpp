@@ -158,6 +158,27 @@ TEST_F(ListViewTest, ReadsTheTextsFromTheListsOwnRows) {
   EXPECT_FALSE(Model().data(Model().index(0, 0).siblingAtRow(5)).isValid());
 }
 
+// The view asks for an index of every row at each refresh: the model makes
+// them itself, for the rows and columns the list has and nothing else.
+TEST_F(ListViewTest, HasAnIndexForEachCellOfTheListAndNoOther) {
+  CreateAndShowForm();
+  const QModelIndex cell = Model().index(2, 4);
+  ASSERT_TRUE(cell.isValid());
+  EXPECT_EQ(cell.row(), 2);
+  EXPECT_EQ(cell.column(), 4);
+  EXPECT_EQ(cell.model(), &Model());
+  EXPECT_EQ(cell.data().toString(), u"0:00:01"_s);
+  const struct {
+    int row;
+    int column;
+  } outside[] = {{3, 0}, {0, 5}, {-1, 0}, {0, -1}};
+  for (const auto& c : outside) {
+    EXPECT_FALSE(Model().index(c.row, c.column).isValid()) << c.row << "," << c.column;
+  }
+  // Rows have no children.
+  EXPECT_FALSE(Model().index(0, 0, Model().index(0, 0)).isValid());
+}
+
 TEST_F(ListViewTest, AClickOnTheButtonReplacesTheRows) {
   ServeSnapshots({ThreeProcesses(), NumberedProcesses(5)});
   CreateAndShowForm();

@@ -1,12 +1,17 @@
 // The process list as the control shows it: its columns, its rows served
-// from the model, a click that replaces them, a header click that changes
-// nothing, and names drawn so that none can hide part of itself or read as
-// another.
+// from the model, a click that replaces them (repainting the rows once and
+// only them, from the top, with nothing of the old rows left on screen), a
+// header click that changes nothing, and names drawn so that none can hide
+// part of itself or read as another.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -129,26 +134,6 @@ TEST_F(ListViewTest, ClickingTheButtonReplacesTheRows) {
   EXPECT_EQ(ownRows, 1);
 }
 
-TEST_F(ListViewTest, ARefreshSetsTheRowCountOnceAndRepaintsOnce) {
-  ShowForm();
-  ASSERT_GT(ListItemCount(ListWindow()), 1);
-  const HWND list = ListWindow();
-  int countsSet = 0;
-  int paints = 0;
-  {
-    SentMessageRecorder sent([&](const CWPSTRUCT& message) {
-      if (message.hwnd == list && message.message == LVM_SETITEMCOUNT) ++countsSet;
-    });
-    RetrievedMessageRecorder retrieved([&](const MSG& message) {
-      if (message.hwnd == list && message.message == WM_PAINT) ++paints;
-    });
-    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
-    PumpMessages();
-  }
-  EXPECT_EQ(countsSet, 1);
-  EXPECT_EQ(paints, 1);
-}
-
 TEST_F(ListViewTest, ARefreshLeavesNothingSelectedOrFocused) {
   ShowForm();
   const int count = ListItemCount(ListWindow());
@@ -242,26 +227,227 @@ TEST_F(ListViewTest, ClickingAColumnHeaderDoesNotReorder) {
   EXPECT_EQ(ListRows(ListWindow()), before);
 }
 
-// The rows of the names-as-shown table, from a query of the test's own
-// behind the real binding.
-class ShownNamesTest : public FormTest {
+// Rows from a query of the test's own behind the real binding.
+class ServedRowsTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    testing_support::FakeNativeQuery& query = testing_support::FakeNativeQuery::Instance();
-    query.Reset();
-    query.snapshot = testing_support::SnapshotBuilder(proclist::kNativeRecordLayout);
-    std::uint64_t processId = 1;
-    for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
-      query.snapshot.Add(
-          {.name = std::u16string(entry.name), .processId = processId++, .threadCount = 1});
-    }
+    testing_support::FakeNativeQuery::Instance().Reset();
     proclist::RebindNtQuerySystemInformationForTesting(testing_support::FakePlatformLoader());
   }
   void TearDown() override {
     proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
     testing_support::FakeNativeQuery::Instance().Reset();
     FormTest::TearDown();
+  }
+
+  // The next refreshes are served processes with these names.
+  static void Serve(const std::vector<std::u16string>& names) {
+    testing_support::FakeNativeQuery& query = testing_support::FakeNativeQuery::Instance();
+    query.snapshot = testing_support::SnapshotBuilder(proclist::kNativeRecordLayout);
+    std::uint64_t processId = 1;
+    for (const std::u16string& name : names) {
+      query.snapshot.Add({.name = name, .processId = processId++, .threadCount = 1});
+    }
+  }
+  // `count` processes named `prefix` and their row number.
+  static void ServeNumbered(int count, std::u16string_view prefix) {
+    std::vector<std::u16string> names;
+    for (int row = 0; row < count; ++row) {
+      const std::wstring number = std::to_wstring(row);
+      names.push_back(std::u16string(prefix) + std::u16string(number.begin(), number.end()));
+    }
+    Serve(names);
+  }
+
+  void Click() {
+    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+    PumpMessages();
+  }
+  HWND HeaderWindow() const {
+    return reinterpret_cast<HWND>(SendMessageW(ListWindow(), LVM_GETHEADER, 0, 0));
+  }
+};
+
+// What one click sends and paints: the count only when it changed, one
+// repaint of the rows (all of them, since every text is new, and only the
+// new ones), none of the column headers.
+struct RefreshCase {
+  const char* name;
+  int rowsBefore;
+  int rowsAfter;
+  int countsSet;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefreshPaintTest : public ServedRowsTest,
+                         public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshPaintTest, SetsTheCountOnlyWhenItChangesAndRepaintsEveryNewRowOnce) {
+  const RefreshCase& c = GetParam();
+  ServeNumbered(c.rowsBefore, u"old");
+  ShowForm();
+  ASSERT_EQ(ListItemCount(ListWindow()), c.rowsBefore);
+  ServeNumbered(c.rowsAfter, u"new");
+  const HWND list = ListWindow();
+  const HWND header = HeaderWindow();
+  const HWND form = FormWindow();
+  int countsSet = 0;
+  int listPaints = 0;
+  int headerPaints = 0;
+  std::set<int> rowsAsked;
+  {
+    SentMessageRecorder sent([&](const CWPSTRUCT& message) {
+      if (message.hwnd == list && message.message == LVM_SETITEMCOUNT) ++countsSet;
+      if (message.hwnd != form || message.message != WM_NOTIFY) return;
+      const auto* info = reinterpret_cast<const NMLVDISPINFOW*>(message.lParam);
+      if (info->hdr.hwndFrom == list && info->hdr.code == LVN_GETDISPINFOW) {
+        rowsAsked.insert(info->item.iItem);
+      }
+    });
+    RetrievedMessageRecorder retrieved([&](const MSG& message) {
+      if (message.message != WM_PAINT) return;
+      if (message.hwnd == list) ++listPaints;
+      if (message.hwnd == header) ++headerPaints;
+    });
+    Click();
+  }
+  EXPECT_EQ(ListItemCount(ListWindow()), c.rowsAfter);
+  EXPECT_EQ(countsSet, c.countsSet);
+  EXPECT_EQ(listPaints, 1);
+  EXPECT_EQ(headerPaints, 0);
+  std::set<int> everyRow;
+  for (int row = 0; row < c.rowsAfter; ++row) everyRow.insert(row);
+  EXPECT_EQ(rowsAsked, everyRow);
+}
+
+// At most eight rows: all of them are visible.
+INSTANTIATE_TEST_SUITE_P(Cases, RefreshPaintTest,
+                         ::testing::Values(RefreshCase{"SameCount", 5, 5, 0},
+                                           RefreshCase{"MoreRows", 5, 8, 1},
+                                           RefreshCase{"FewerRows", 8, 3, 1},
+                                           RefreshCase{"NoRowsLeft", 3, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The list's client area as drawn, one COLORREF-ordered value (0x00BBGGRR)
+// per pixel, row by row.
+class ClientPixels {
+ public:
+  explicit ClientPixels(HWND window) {
+    const RECT client = ClientRectOf(window);
+    width_ = client.right;
+    height_ = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width_;
+    info.bmiHeader.biHeight = -height_;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const std::unique_ptr<std::remove_pointer_t<HDC>, WindowDcRelease> windowDc(
+        GetDC(window), WindowDcRelease{window});
+    const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> memoryDc(
+        CreateCompatibleDC(windowDc.get()));
+    void* bits = nullptr;
+    const std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDelete> bitmap(
+        CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    EXPECT_NE(bitmap, nullptr);
+    if (bitmap == nullptr) return;
+    const HGDIOBJ previous = SelectObject(memoryDc.get(), bitmap.get());
+    EXPECT_TRUE(BitBlt(memoryDc.get(), 0, 0, width_, height_, windowDc.get(), 0, 0, SRCCOPY));
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    // A DIB holds blue in the low byte; a COLORREF holds red there.
+    for (int index = 0; index < width_ * height_; ++index) {
+      const std::uint32_t pixel = pixels[index];
+      pixels_.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+    }
+    SelectObject(memoryDc.get(), previous);
+  }
+
+  // Whether every pixel of the rows [top, bottom) is `color`.
+  bool RowsAre(int top, int bottom, COLORREF color) const {
+    for (int y = top; y < bottom && y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) {
+        if (pixels_[static_cast<std::size_t>(y * width_ + x)] != color) return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct WindowDcRelease {
+    HWND window;
+    void operator()(HDC dc) const noexcept { ReleaseDC(window, dc); }
+  };
+  struct MemoryDcDelete {
+    void operator()(HDC dc) const noexcept { DeleteDC(dc); }
+  };
+  struct GdiObjectDelete {
+    void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
+  };
+
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<COLORREF> pixels_;
+};
+
+using ShrinkingListTest = ServedRowsTest;
+
+// Read back from the screen: what was drawn below the third row (old rows)
+// is gone once the list holds three rows.
+TEST_F(ShrinkingListTest, LeavesNoOldRowDrawnBelowTheLastRow) {
+  ServeNumbered(50, u"old");
+  ShowForm();
+  RECT third{};
+  third.left = LVIR_BOUNDS;
+  ASSERT_TRUE(SendMessageW(ListWindow(), LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third)));
+  const RECT client = ClientRectOf(ListWindow());
+  const auto background = static_cast<COLORREF>(SendMessageW(ListWindow(), LVM_GETBKCOLOR, 0, 0));
+  ASSERT_FALSE(ClientPixels(ListWindow()).RowsAre(third.bottom, client.bottom, background))
+      << "the old rows below the third are not drawn";
+
+  ServeNumbered(3, u"new");
+  Click();
+  ASSERT_EQ(ListItemCount(ListWindow()), 3);
+  const ClientPixels shown(ListWindow());
+  EXPECT_FALSE(shown.RowsAre(third.top, third.bottom, background)) << "no third row drawn";
+  EXPECT_TRUE(shown.RowsAre(third.bottom, client.bottom, background));
+}
+
+// A refresh shows the new rows from the first, wherever the list was
+// scrolled to, whether the count changes or not.
+class ScrolledListTest : public ServedRowsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ScrolledListTest, StartsAgainAtTheTop) {
+  ServeNumbered(200, u"old");
+  ShowForm();
+  SendMessageW(ListWindow(), LVM_ENSUREVISIBLE, 199, FALSE);
+  PumpMessages();
+  ASSERT_GT(SendMessageW(ListWindow(), LVM_GETTOPINDEX, 0, 0), 0);
+
+  ServeNumbered(GetParam(), u"new");
+  Click();
+  EXPECT_EQ(ListItemCount(ListWindow()), GetParam());
+  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(ListItemText(ListWindow(), 0, 0), L"new0");
+}
+
+INSTANTIATE_TEST_SUITE_P(RowsAfter, ScrolledListTest, ::testing::Values(200, 150, 250));
+
+// The rows of the names-as-shown table.
+class ShownNamesTest : public ServedRowsTest {
+ protected:
+  void SetUp() override {
+    ServedRowsTest::SetUp();
+    std::vector<std::u16string> names;
+    for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
+      names.emplace_back(entry.name);
+    }
+    Serve(names);
   }
 };
 

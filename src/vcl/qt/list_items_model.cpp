@@ -36,6 +36,16 @@ QVariant AlignmentValue(TAlignment alignment) {
 
 ListItemsModel::ListItemsModel(const TListView& listView) : listView_(listView) {}
 
+QModelIndex ListItemsModel::index(int row, int column, const QModelIndex& parent) const {
+  // The view asks for one index per row at every refresh; the base's check
+  // would ask for the row and column counts through two more virtual calls.
+  if (parent.isValid() || row < 0 || column < 0 || row >= listView_.Items().Count() ||
+      column >= static_cast<int>(listView_.Columns.size())) {
+    return {};
+  }
+  return createIndex(row, column);
+}
+
 int ListItemsModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : listView_.Items().Count();
 }

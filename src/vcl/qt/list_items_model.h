@@ -17,6 +17,7 @@ class ListItemsModel final : public QAbstractTableModel {
  public:
   explicit ListItemsModel(const TListView& listView);
 
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

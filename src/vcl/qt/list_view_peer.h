@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 #include "vcl/comctrls.h"
+#include "vcl/qt/list_cell_delegate.h"
 #include "vcl/qt/list_items_model.h"
 #include "vcl/qt/native_widget.h"
 #include "vcl/qt/widget_peer.h"
@@ -19,7 +20,9 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
 
  private:
   TListView& listView_;
-  ListItemsModel model_;  // declared before the view, so the view goes first
+  // Declared before the view, so the view goes first.
+  ListItemsModel model_;
+  ListCellDelegate delegate_;
   NativeWidget<QTreeView> view_;
 };
 

@@ -49,6 +49,7 @@ ListViewPeer::ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView)
                  LVS_EX_FULLROWSELECT);
   }
   SetFont(widgetSet.Font(listView.Font()));
+  header_ = reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
   InsertColumns();
   ItemsChanged();
 }
@@ -84,9 +85,32 @@ void ListViewPeer::ItemsChanged() {
   // filled again, nothing stays selected and the view starts at the top.
   ClearSelectionAndFocus();
   const int count = listView_.Items().Count();
-  // The control invalidates itself once; it repaints on the next WM_PAINT.
-  SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0);
+  // Setting the count redraws both scroll bars there and then, even for an
+  // unchanged count (under Wine that is several blits of the theme's images
+  // and many calls to its server), so it is set only when it changes. It
+  // then invalidates only the rows that come or go, erasing them: no old
+  // row stays drawn below the new last one.
+  if (SendMessageW(Handle(), LVM_GETITEMCOUNT, 0, 0) != count) {
+    SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                 LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+  }
   if (count > 0) SendMessageW(Handle(), LVM_ENSUREVISIBLE, 0, FALSE);
+  InvalidateRows();
+}
+
+void ListViewPeer::InvalidateRows() {
+  // Every visible row's texts are new. The rows are painted over what they
+  // showed, with no erase first (no flicker), and the column headers, which
+  // have not changed, are left out.
+  RECT rows{};
+  GetClientRect(Handle(), &rows);
+  if (header_ != nullptr && IsWindowVisible(header_)) {
+    RECT header{};
+    GetWindowRect(header_, &header);
+    MapWindowPoints(HWND_DESKTOP, Handle(), reinterpret_cast<POINT*>(&header), 2);
+    if (header.bottom > rows.top) rows.top = header.bottom;
+  }
+  InvalidateRect(Handle(), &rows, FALSE);
 }
 
 void ListViewPeer::ClearSelectionAndFocus() {

@@ -30,10 +30,12 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
  private:
   void InsertColumns();
   void ClearSelectionAndFocus();
+  void InvalidateRows();
   void ServeText(LVITEMW& item);
   int FindItem(const LVFINDINFOW& find, int start) const;
 
   TListView& listView_;
+  HWND header_ = nullptr;  // the list's own child, gone with it
   // A text served by pointer must stay unchanged until the control has sent
   // two more text requests, so each display copy is formed into the next of
   // three strings in turn. They keep their storage from one copy to the next.

@@ -11,7 +11,6 @@ namespace {
 
 // The window property that leads from a window to its peer.
 constexpr wchar_t kPeerProperty[] = L"proclist.peer";
-constexpr UINT_PTR kSubclassId = 1;
 
 String CreateErrorText(const TControl& control) {
   String text = u"Cannot create the window of ";
@@ -58,11 +57,14 @@ void NativeWindow::Detach() {
   HWND window = window_.Forget();
   if (window == nullptr) return;
   RemovePropW(window, kPeerProperty);
-  if (subclassed_) {
-    RemoveWindowSubclass(window, SubclassProc, kSubclassId);
-  } else {
-    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+  // Give the window its class's procedure back, unless another procedure
+  // has since been put in front of this one (it calls ours, which passes
+  // everything on once the peer is gone).
+  if (systemProc_ != nullptr &&
+      GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SystemClassProc)) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
   }
+  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
 void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, const wchar_t* text,
@@ -74,9 +76,14 @@ void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, c
                                 GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) throw Exception(CreateErrorText(control));
   Adopt(window);
-  subclassed_ = SetWindowSubclass(window, SubclassProc, kSubclassId,
-                                  reinterpret_cast<DWORD_PTR>(this)) != FALSE;
-  if (!subclassed_) {
+  // The window's procedure is replaced, the class's kept to pass messages
+  // on to: comctl32's SetWindowSubclass would read a window property for
+  // every message, and under Wine each read is a call to its server (a list
+  // view handles several messages for each row it paints).
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  systemProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemClassProc)));
+  if (systemProc_ == nullptr) {
     Detach();
     DestroyWindow(window);
     throw Exception(CreateErrorText(control));
@@ -111,13 +118,19 @@ LRESULT CALLBACK NativeWindow::OwnClassProc(HWND window, UINT message, WPARAM wP
   return result;
 }
 
-LRESULT CALLBACK NativeWindow::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR /*id*/, DWORD_PTR data) noexcept {
-  auto* peer = reinterpret_cast<NativeWindow*>(data);
+LRESULT CALLBACK NativeWindow::SystemClassProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) noexcept {
+  auto* peer = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (peer == nullptr) {
+    // Detached while a procedure put in front of ours still calls it.
+    const auto classProc = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return CallWindowProcW(classProc, window, message, wParam, lParam);
+  }
   if (message == WM_NCDESTROY) {
     // Windows destroys the window on its own (its parent went first).
+    const WNDPROC systemProc = peer->systemProc_;
     peer->Detach();
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(systemProc, window, message, wParam, lParam);
   }
   return peer->GuardedWindowProc(message, wParam, lParam);
 }
@@ -138,7 +151,8 @@ LRESULT NativeWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT NativeWindow::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (subclassed_) return DefSubclassProc(Handle(), message, wParam, lParam);
+  if (systemProc_ != nullptr)
+    return CallWindowProcW(systemProc_, Handle(), message, wParam, lParam);
   return DefWindowProcW(Handle(), message, wParam, lParam);
 }
 
@@ -160,7 +174,7 @@ bool NativeWindow::HandleChildNotification(UINT message, WPARAM wParam, LPARAM l
                                            LRESULT& result) {
   switch (message) {
     case WM_COMMAND: {
-      NativeWindow* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      NativeWindow* child = ChildFromHandle(reinterpret_cast<HWND>(lParam));
       if (child == nullptr) return false;
       child->Command(HIWORD(wParam));
       result = 0;
@@ -168,12 +182,12 @@ bool NativeWindow::HandleChildNotification(UINT message, WPARAM wParam, LPARAM l
     }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
-      NativeWindow* child = header != nullptr ? FromHandle(header->hwndFrom) : nullptr;
+      NativeWindow* child = header != nullptr ? ChildFromHandle(header->hwndFrom) : nullptr;
       return child != nullptr && child->Notify(*header, result);
     }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
-      NativeWindow* child = FromHandle(reinterpret_cast<HWND>(lParam));
+      NativeWindow* child = ChildFromHandle(reinterpret_cast<HWND>(lParam));
       TControl& painted = child != nullptr ? child->Control() : Control();
       const TColor background = EffectiveColor(painted);
       auto* dc = reinterpret_cast<HDC>(wParam);
@@ -185,6 +199,19 @@ bool NativeWindow::HandleChildNotification(UINT message, WPARAM wParam, LPARAM l
     default:
       return false;
   }
+}
+
+NativeWindow* NativeWindow::ChildFromHandle(HWND window) const {
+  // The model knows the children, so no window property is read: under Wine
+  // each GetPropW is a call to its server, and a list view sends a
+  // notification for every text it paints.
+  const auto* container = dynamic_cast<const TWinControl*>(control_);
+  if (container == nullptr || window == nullptr) return nullptr;
+  for (TControl* child : container->Controls()) {
+    auto* peer = dynamic_cast<NativeWindow*>(child->Peer());
+    if (peer != nullptr && peer->Handle() == window) return peer;
+  }
+  return nullptr;
 }
 
 HBRUSH NativeWindow::Brush(TColor color) {

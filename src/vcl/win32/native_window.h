@@ -4,7 +4,8 @@
 //
 // Windows of the widget set's own classes (form, panel) get their messages
 // through OwnClassProc; windows of the system's classes (button, static,
-// list view) are subclassed. Either way the message reaches WindowProc of
+// list view) get SystemClassProc in place of their class's procedure, which
+// it passes their messages on to. Either way the message reaches WindowProc of
 // the peer. Notifications that Windows sends to a parent (WM_COMMAND,
 // WM_NOTIFY) are handed to the child's peer by its parent.
 #pragma once
@@ -61,6 +62,8 @@ class NativeWindow {
   // The parent's part of its children's notifications (commands, notify
   // messages, static and button colours); true when the message was one.
   bool HandleChildNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // The peer of a direct child window of this one, or null.
+  NativeWindow* ChildFromHandle(HWND window) const;
   // Fills the background in the control's colour.
   LRESULT EraseBackground(HDC dc);
   // Places the window at the control's bounds (in the parent's client area).
@@ -75,8 +78,8 @@ class NativeWindow {
   void Dispatch(const std::function<void()>& handler);
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                       UINT_PTR id, DWORD_PTR data) noexcept;
+  static LRESULT CALLBACK SystemClassProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) noexcept;
   LRESULT GuardedWindowProc(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void Adopt(HWND window);
   void Detach();
@@ -84,8 +87,8 @@ class NativeWindow {
 
   TControl* control_;
   OwnedWindow window_;
-  bool subclassed_ = false;
-  UniqueBrush ownBrush_;  // for a colour that is not a system colour
+  WNDPROC systemProc_ = nullptr;  // the class's procedure of a system window
+  UniqueBrush ownBrush_;          // for a colour that is not a system colour
   TColor ownBrushColor_ = 0;
 };
 
