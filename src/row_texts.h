@@ -59,10 +59,4 @@ inline constexpr std::size_t kProcessCountTextCapacity = kProcessCountPrefix.siz
 std::u16string_view FormatProcessCount(int rowCount,
                                        std::span<char16_t, kProcessCountTextCapacity> buffer);
 
-// The user's thousands separator, as the platform's locale settings give it
-// (on Linux: LC_NUMERIC of the locale the environment selects, converted to
-// UTF-16; on Windows: LOCALE_STHOUSAND of the user's locale). Defined by the
-// platform layer.
-std::u16string ReadUserThousandSeparator();
-
 }  // namespace proclist

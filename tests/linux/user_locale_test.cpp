@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fake_proc_tree.h"
-#include "row_texts.h"
 #include "support/sanitizers.h"
+#include "vcl/sysutils.h"
 
 extern char** environ;
 
@@ -86,7 +86,7 @@ TEST(ReadUserThousandSeparatorTest, IsEmptyInTheBuiltInLocales) {
   for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_NO.SUCH-LOCALE"}) {
     SCOPED_TRACE(locale);
     const ScopedEnvironment lcAll("LC_ALL", locale);
-    EXPECT_EQ(ReadUserThousandSeparator(), u"");
+    EXPECT_EQ(vcl::ReadUserThousandSeparator(), u"");
   }
 }
 
@@ -163,7 +163,7 @@ TEST(ReadUserThousandSeparatorTest, ReadsTheNumericLocalesSeparatorInItsOwnChara
     const ScopedEnvironment lcCtype("LC_CTYPE", c.lcCtype);
     const ScopedEnvironment lcNumeric("LC_NUMERIC", c.lcNumeric);
     const LocaleFilesStayLoaded loaded;
-    EXPECT_EQ(ReadUserThousandSeparator(), u"\u202F");
+    EXPECT_EQ(vcl::ReadUserThousandSeparator(), u"\u202F");
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui_test_support.h"
-#include "row_texts.h"
+#include "vcl/sysutils.h"
 
 namespace win32_testing {
 namespace {
@@ -45,7 +45,7 @@ class UserLocaleTest : public ::testing::TestWithParam<SeparatorCase> {};
 TEST_P(UserLocaleTest, ReadsTheUsersSeparator) {
   UserSeparator restore;
   ASSERT_TRUE(UserSeparator::Set(GetParam().separator));
-  const std::u16string separator = proclist::ReadUserThousandSeparator();
+  const std::u16string separator = vcl::ReadUserThousandSeparator();
   EXPECT_EQ(std::wstring(separator.begin(), separator.end()), GetParam().separator);
 }
 

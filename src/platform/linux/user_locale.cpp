@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <string>
 
-#include "row_texts.h"
 #include "utf.h"
+#include "vcl/sysutils.h"
 
 namespace proclist {
 namespace {
@@ -121,14 +121,18 @@ std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset) {
   return out;
 }
 
-std::u16string ReadUserThousandSeparator() {
+}  // namespace proclist
+
+namespace vcl {
+
+String ReadUserThousandSeparator() {
   // The environment's LC_NUMERIC, in an object of our own: the process's
   // global locale stays as it is.
   locale_t numeric = ::newlocale(LC_NUMERIC_MASK, "", nullptr);
   if (numeric == nullptr) {
     numeric = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
   }
-  Locale locale(numeric);
+  proclist::Locale locale(numeric);
   if (!locale) return {};
   // The separator's bytes are in the character set of the locale LC_NUMERIC
   // came from, which need not be the one LC_CTYPE selects: take LC_CTYPE
@@ -136,8 +140,8 @@ std::u16string ReadUserThousandSeparator() {
   // locale's (ASCII), and other bytes become U+FFFD.
   const std::string numericName = ::nl_langinfo_l(NL_LOCALE_NAME(LC_NUMERIC), locale.get());
   locale.Modify(LC_CTYPE_MASK, numericName.c_str());
-  return LocaleTextToUtf16(::nl_langinfo_l(THOUSEP, locale.get()),
-                           ::nl_langinfo_l(CODESET, locale.get()));
+  return proclist::LocaleTextToUtf16(::nl_langinfo_l(THOUSEP, locale.get()),
+                                     ::nl_langinfo_l(CODESET, locale.get()));
 }
 
-}  // namespace proclist
+}  // namespace vcl

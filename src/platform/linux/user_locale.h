@@ -1,5 +1,5 @@
 // The user's locale settings on Linux. ReadUserThousandSeparator itself is
-// declared in row_texts.h; this is the conversion it is built on.
+// declared in vcl/sysutils.h; this is the conversion it is built on.
 #pragma once
 
 #include <string>

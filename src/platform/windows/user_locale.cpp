@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "row_texts.h"
+#include "vcl/sysutils.h"
 
-namespace proclist {
+namespace vcl {
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr std::u16string_view kFallbackSeparator = u",";
 
 }  // namespace
 
-std::u16string ReadUserThousandSeparator() {
+String ReadUserThousandSeparator() {
   // The first call asks for the length (with its NUL); the separator can be
   // several characters long, or empty, by the user's choice.
   const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, nullptr, 0);
@@ -30,4 +30,4 @@ std::u16string ReadUserThousandSeparator() {
   return std::u16string(text.begin(), text.end());
 }
 
-}  // namespace proclist
+}  // namespace vcl

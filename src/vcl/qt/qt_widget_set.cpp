@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/linux/memory_policy.h"
-#include "row_texts.h"
 #include "utf.h"
 #include "vcl/embedded_forms.h"
 #include "vcl/forms.h"
@@ -93,7 +92,7 @@ QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() = default;
 
 void QtWidgetSet::Initialize(TApplication& /*application*/) {
-  FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
+  FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
   if (QCoreApplication::instance() == nullptr) {
     proclist::ReturnLargeBlocksToSystem();
     // The form's metrics are pixels (it is not scaled): one design pixel is

@@ -1,6 +1,5 @@
 #include "vcl/win32/form_peer.h"
 
-#include "row_texts.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 #include "vcl/win32/window_classes.h"
@@ -130,7 +129,7 @@ LRESULT FormPeer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:
       // The user may have changed the number format: later refreshes use
       // the new thousands separator.
-      FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
+      FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
       return DefaultProc(message, wParam, lParam);
     default:
       return DefaultProc(message, wParam, lParam);

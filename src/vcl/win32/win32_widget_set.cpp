@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "row_texts.h"
 #include "vcl/win32/button_peer.h"
 #include "vcl/win32/form_peer.h"
 #include "vcl/win32/label_peer.h"
@@ -14,7 +13,7 @@ namespace vcl::win32 {
 
 void Win32WidgetSet::Initialize(TApplication& /*application*/) {
   InitializeCommonControls();
-  FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
+  FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
 }
 
 void Win32WidgetSet::InitializeCommonControls() {
