@@ -5,8 +5,6 @@
 namespace proclist {
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
-
 // Length of the well-formed UTF-8 sequence at the start of `s`, with its code
 // point, or 0 when the sequence is ill-formed. Follows the Unicode table of
 // well-formed byte sequences, so overlong forms, surrogates and values above
@@ -87,7 +85,7 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
     char32_t cp = 0;
     const std::size_t len = DecodeOne(utf8, cp);
     if (len == 0) {
-      out.push_back(kReplacement);
+      out.push_back(kReplacementCharacter);
       utf8.remove_prefix(IllFormedLength(utf8));
       continue;
     }
@@ -124,7 +122,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = kReplacement;
+      cp = kReplacementCharacter;
     }
     if (cp < 0x80) {
       out.push_back(static_cast<char>(cp));
@@ -141,6 +139,16 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
       out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
+  }
+  return out;
+}
+
+std::u16string AsciiToUtf16(std::string_view ascii) {
+  std::u16string out;
+  out.reserve(ascii.size());
+  for (const char c : ascii) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.push_back(byte < 0x80 ? static_cast<char16_t>(byte) : kReplacementCharacter);
   }
   return out;
 }

@@ -10,6 +10,12 @@
 
 namespace proclist {
 
+// What stands for a code unit or byte that does not convert.
+inline constexpr char16_t kReplacementCharacter = u'\uFFFD';
+// The same character in UTF-8, for texts that stay UTF-8 until they are
+// shown.
+inline constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";
+
 // Appends the UTF-16 form of `utf8` to `out`.
 void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
 
@@ -19,5 +25,11 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // or 0 when it is ill-formed (or `utf8` is empty).
 std::size_t WellFormedUtf8Length(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// The UTF-16 form of a name that is ASCII by its nature (a library, a
+// resource, a window class): each byte as itself. A byte outside ASCII,
+// which cannot be part of such a name, becomes kReplacementCharacter, so
+// the name matches nothing rather than another name.
+std::u16string AsciiToUtf16(std::string_view ascii);
 
 }  // namespace proclist

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ascii.h"
 #include "utf.h"
 
 namespace vcl {
@@ -363,18 +364,6 @@ class FormParser {
   bool finished_ = false;
 };
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string QuoteForMessage(std::string_view text) {
@@ -396,8 +385,8 @@ int FormInteger(const FormValue& value) {
 
 bool FormBoolean(const FormValue& value) {
   if (value.kind == FormValue::Kind::Identifier) {
-    if (EqualsIgnoringAsciiCase(value.identifier, "true")) return true;
-    if (EqualsIgnoringAsciiCase(value.identifier, "false")) return false;
+    if (proclist::EqualsIgnoringAsciiCase(value.identifier, "true")) return true;
+    if (proclist::EqualsIgnoringAsciiCase(value.identifier, "false")) return false;
   }
   throw EReadError(u"expects true or false");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "ascii.h"
 #include "utf.h"
 #include "vcl/form_stream.h"
 #include "vcl/property_readers.h"
@@ -14,9 +15,7 @@ namespace {
 // Form resources are named after their class in upper case ("TFORM1").
 std::string UpperCaseAscii(std::string_view text) {
   std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = proclist::AsciiUpper(c);
   return result;
 }
 

@@ -74,6 +74,20 @@ TEST(UtfToUtf8, EncodesAndReplacesUnpairedSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(u"\xDE00\xD83D"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(UtfReplacementCharacter, BothSpellingsAreTheSameCharacter) {
+  EXPECT_EQ(Utf8ToUtf16(kReplacementCharacterUtf8), std::u16string(1, kReplacementCharacter));
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, kReplacementCharacter)), kReplacementCharacterUtf8);
+}
+
+// Each ASCII byte stays itself, NUL and DEL included; each other byte is
+// one replacement character, never a Latin-1 letter.
+TEST(UtfFromAscii, KeepsAsciiAndReplacesEveryOtherByte) {
+  EXPECT_EQ(AsciiToUtf16(""), u"");
+  EXPECT_EQ(AsciiToUtf16("ntdll.dll"), u"ntdll.dll");
+  EXPECT_EQ(AsciiToUtf16("a\0\x7F"sv), u"a\0\x7F"sv);
+  EXPECT_EQ(AsciiToUtf16("ntdll\xC3\xA9.dll\x80"), u"ntdll\uFFFD\uFFFD.dll\uFFFD");
+}
+
 TEST(UtfRoundTrip, WellFormedTextSurvivesBothWays) {
   const std::u16string text =
       u"\0\u007F\u0080\u07FF\u0800\uD7FF\uE000\uFFFD\uFFFF\U00010000\U0010FFFF"

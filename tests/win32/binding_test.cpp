@@ -17,6 +17,7 @@
 #include "native_query.h"
 #include "process_records.h"
 #include "process_snapshot.h"
+#include "vcl/win32/wide_text.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::u16string OwnExecutableName() {
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring_view name(path);
   name.remove_prefix(name.find_last_of(L"\\/") + 1);
-  return std::u16string(name.begin(), name.end());
+  return vcl::win32::FromWide(name);
 }
 
 TEST(NativeBindingTest, SnapshotHoldsThisProcessWithItsNameAndWorkingSet) {

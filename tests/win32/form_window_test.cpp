@@ -8,6 +8,7 @@
 
 #include "gui_test_support.h"
 #include "vcl/win32/form_peer.h"
+#include "vcl/win32/wide_text.h"
 
 namespace win32_testing {
 namespace {
@@ -141,8 +142,7 @@ TEST_F(FormWindowTest, ClientAreaAndControlsHaveTheirDesignedRectangles) {
 
   // The label is as large as its text in its font.
   const std::wstring caption = TextOf(LabelWindow());
-  EXPECT_EQ(caption,
-            std::wstring(form_->Label1->Caption().begin(), form_->Label1->Caption().end()));
+  EXPECT_EQ(caption, vcl::win32::ToWide(form_->Label1->Caption()));
   HDC dc = GetDC(LabelWindow());
   HGDIOBJ old =
       SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(LabelWindow(), WM_GETFONT, 0, 0)));

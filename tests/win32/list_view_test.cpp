@@ -18,15 +18,14 @@
 #include "native_query.h"
 #include "support/fake_native_query.h"
 #include "support/names_as_shown.h"
+#include "vcl/win32/wide_text.h"
 
 namespace win32_testing {
 namespace {
 
 using ListViewTest = FormTest;
 
-std::wstring Wide(std::u16string_view text) {
-  return std::wstring(text.begin(), text.end());
-}
+using vcl::win32::ToWide;
 
 // The text the control gets from the list's owner for a cell, asked for as
 // the control asks: with a buffer of its own, which the owner need not fill.
@@ -97,7 +96,7 @@ TEST_F(ListViewTest, RowsAreTheModelsAndTheLabelCountsThem) {
   for (int row = 0; row < count; ++row) {
     const vcl::TListItem& item = form_->ListView1->Items()[row];
     for (int column = 0; column < 5; ++column) {
-      EXPECT_EQ(rows[row][column], Wide(item.ColumnText(column))) << row << "," << column;
+      EXPECT_EQ(rows[row][column], ToWide(item.ColumnText(column))) << row << "," << column;
     }
   }
 
@@ -461,7 +460,7 @@ TEST_F(ShownNamesTest, TheControlShowsEachNameAsDrawnAndTheRowKeepsItExact) {
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
     EXPECT_EQ(items[row].Caption, entry.name);
-    EXPECT_EQ(ListItemText(ListWindow(), row, 0), Wide(entry.shown));
+    EXPECT_EQ(ListItemText(ListWindow(), row, 0), ToWide(entry.shown));
   }
 }
 
@@ -487,7 +486,7 @@ TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreReq
     served.push_back(text);
     for (int back = 0; back <= 2 && back <= row; ++back) {
       EXPECT_EQ(std::wstring(served[static_cast<std::size_t>(row - back)]),
-                Wide(testing_support::kNamesAsShown[static_cast<std::size_t>(row - back)].shown))
+                ToWide(testing_support::kNamesAsShown[static_cast<std::size_t>(row - back)].shown))
           << back << " requests later";
     }
   }

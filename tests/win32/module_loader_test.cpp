@@ -9,6 +9,7 @@
 
 #include "native_query.h"
 #include "utf.h"
+#include "vcl/win32/wide_text.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ std::wstring SystemDirectory() {
   wchar_t path[MAX_PATH] = {};
   GetSystemDirectoryW(path, MAX_PATH);
   return path;
-}
-
-std::string Narrow(const std::wstring& text) {
-  std::string narrow;
-  for (wchar_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return narrow;
 }
 
 bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
@@ -55,7 +50,7 @@ TEST(ModuleLoaderTest, LoadsAnAbsentSystemLibraryFromTheSystemDirectory) {
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(GetModuleHandleW(L"cabinet.dll"), module);
   EXPECT_TRUE(StartsWithIgnoringCase(ModulePath(module), SystemDirectory() + L"\\"))
-      << Narrow(ModulePath(module));
+      << proclist::Utf16ToUtf8(vcl::win32::FromWide(ModulePath(module)));
 }
 
 TEST(ModuleLoaderTest, NeverLoadsALibraryFromTheProgramsFolder) {

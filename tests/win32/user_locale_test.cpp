@@ -7,6 +7,7 @@
 
 #include "gui_test_support.h"
 #include "vcl/sysutils.h"
+#include "vcl/win32/wide_text.h"
 
 namespace win32_testing {
 namespace {
@@ -45,8 +46,7 @@ class UserLocaleTest : public ::testing::TestWithParam<SeparatorCase> {};
 TEST_P(UserLocaleTest, ReadsTheUsersSeparator) {
   UserSeparator restore;
   ASSERT_TRUE(UserSeparator::Set(GetParam().separator));
-  const std::u16string separator = vcl::ReadUserThousandSeparator();
-  EXPECT_EQ(std::wstring(separator.begin(), separator.end()), GetParam().separator);
+  EXPECT_EQ(vcl::win32::ToWide(vcl::ReadUserThousandSeparator()), GetParam().separator);
 }
 
 // Up to three characters, the most Windows accepts.

@@ -5,9 +5,9 @@
 // Module names match ignoring ASCII case, as Windows matches DLL names
 // ("NTDLL.DLL" finds ntdll); function names match exactly, as
 // GetProcAddress does.
-#include <cstddef>
 #include <string_view>
 
+#include "ascii.h"
 #include "native_query.h"
 #include "platform/linux/proc_native_query.h"
 
@@ -23,18 +23,6 @@ struct BuiltInModule {
 
 constexpr BuiltInModule kNtdll{kNtdllName, kNtQuerySystemInformationName,
                                &ProcNtQuerySystemInformation};
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
 
 class BuiltInModuleLoader final : public ModuleLoader {
  public:

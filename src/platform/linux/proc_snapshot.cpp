@@ -43,7 +43,7 @@ constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
 
 // A name that cannot be read back: a process whose short name is empty
 // and whose program cannot be found. Only the idle record has no name.
-constexpr std::string_view kUnreadableName = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kUnreadableName = kReplacementCharacterUtf8;
 
 // A failure that ends the scan, with the status the query reports for it.
 struct ScanFailure {

@@ -9,13 +9,12 @@
 #include <cstddef>
 #include <string>
 
+#include "ascii.h"
 #include "utf.h"
 #include "vcl/sysutils.h"
 
 namespace proclist {
 namespace {
-
-constexpr char16_t kReplacement = 0xFFFD;
 
 // Owns a locale object from newlocale.
 class Locale {
@@ -68,16 +67,9 @@ bool IsUtf8(std::string_view codeset) {
   std::string folded;
   for (const char c : codeset) {
     if (c == '-' || c == '_') continue;
-    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    folded += AsciiLower(c);
   }
   return folded == "utf8";
-}
-
-void AppendAsciiOnly(std::string_view text, std::u16string& out) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x80 ? static_cast<char16_t>(byte) : kReplacement;
-  }
 }
 
 void AppendUtf16LittleEndian(const char* bytes, std::size_t length, std::u16string& out) {
@@ -96,10 +88,7 @@ std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset) {
     return out;
   }
   const Converter converter("UTF-16LE", codeset);
-  if (!converter) {
-    AppendAsciiOnly(text, out);
-    return out;
-  }
+  if (!converter) return AsciiToUtf16(text);
   // iconv's input is not const in its signature; it does not write to it.
   char* in = const_cast<char*>(text.data());
   std::size_t inLeft = text.size();
@@ -113,7 +102,7 @@ std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset) {
     if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     // An invalid or incomplete sequence: one replacement, then go on after
     // its first byte from the initial shift state.
-    out += kReplacement;
+    out += kReplacementCharacter;
     ++in;
     --inLeft;
     ::iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);

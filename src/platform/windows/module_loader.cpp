@@ -8,31 +8,23 @@
 #include <string_view>
 
 #include "native_query.h"
+#include "vcl/win32/wide_text.h"
 
 namespace proclist {
 namespace {
 
-// Library names are ASCII, so widening each byte is the whole conversion; a
-// byte outside ASCII cannot name a system library and becomes U+FFFD, which
-// no module carries in its name.
-std::wstring WidenAsciiName(std::string_view name) {
-  std::wstring wide;
-  wide.reserve(name.size());
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    wide.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : L'\uFFFD');
-  }
-  return wide;
-}
-
+// Library names are ASCII: a byte outside ASCII cannot name a system
+// library and becomes U+FFFD (AsciiToWide), which no module carries in its
+// name.
 class WindowsModuleLoader final : public ModuleLoader {
  public:
   Module FindLoadedModule(std::string_view library) override {
-    return GetModuleHandleW(WidenAsciiName(library).c_str());
+    return GetModuleHandleW(vcl::win32::AsciiToWide(library).c_str());
   }
 
   Module LoadModule(std::string_view library) override {
-    return LoadLibraryExW(WidenAsciiName(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return LoadLibraryExW(vcl::win32::AsciiToWide(library).c_str(), nullptr,
+                          LOAD_LIBRARY_SEARCH_SYSTEM32);
   }
 
   void* FindFunction(Module module, std::string_view function) override {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "utf.h"
 #include "vcl/forms.h"
 #include "vcl/win32/wide_text.h"
 
@@ -13,9 +14,7 @@ namespace {
 constexpr wchar_t kPeerProperty[] = L"proclist.peer";
 
 String CreateErrorText(const TControl& control) {
-  String text = u"Cannot create the window of ";
-  text.append(control.Name.begin(), control.Name.end());
-  return text;
+  return u"Cannot create the window of " + proclist::AsciiToUtf16(control.Name);
 }
 
 // The report of an exception that is not a std::exception: the program

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "utf.h"
 #include "vcl/sysutils.h"
 
 namespace vcl::win32 {
@@ -26,12 +27,10 @@ inline std::wstring ToWide(std::u16string_view text) {
   return std::wstring(text.begin(), text.end());
 }
 
-// ASCII names (resources, libraries) as wide text.
+// ASCII names (resources, libraries, window classes) as wide text, by
+// proclist::AsciiToUtf16's rule.
 inline std::wstring AsciiToWide(std::string_view text) {
-  std::wstring wide;
-  wide.reserve(text.size());
-  for (char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return wide;
+  return ToWide(proclist::AsciiToUtf16(text));
 }
 
 }  // namespace vcl::win32

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "utf.h"
 #include "vcl/win32/button_peer.h"
 #include "vcl/win32/form_peer.h"
 #include "vcl/win32/label_peer.h"
@@ -69,8 +70,7 @@ void Win32WidgetSet::CreateChildPeers(TWinControl& parent) {
     } else if (auto* label = dynamic_cast<TLabel*>(child)) {
       child->SetPeer(std::make_unique<LabelPeer>(*this, *label));
     } else {
-      const std::string_view className = child->ClassName();
-      throw Exception(u"No window for the class " + String(className.begin(), className.end()));
+      throw Exception(u"No window for the class " + proclist::AsciiToUtf16(child->ClassName()));
     }
   }
 }
