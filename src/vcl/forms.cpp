@@ -247,6 +247,19 @@ void TApplication::HandleException(const std::exception& error) noexcept {
   }
 }
 
+TApplication* ApplicationOf(TControl& control) {
+  const TForm* form = control.ParentForm();
+  return form != nullptr ? form->Application() : nullptr;
+}
+
+void DispatchUserEvent(TControl& control, const std::function<void()>& handler) {
+  if (TApplication* application = ApplicationOf(control)) {
+    application->Dispatch(handler);
+  } else {
+    handler();
+  }
+}
+
 String ErrorReportText(const std::exception& error) {
   String text;
   if (const auto* exception = dynamic_cast<const Exception*>(&error)) {

@@ -173,6 +173,16 @@ class TApplication : public TComponent {
   bool terminated_ = false;
 };
 
+// The application of the form that `control` is or is on: null for a form
+// made outside TApplication::CreateForm, or a control on no form.
+TApplication* ApplicationOf(TControl& control);
+
+// Runs the handler of a user's action on `control` (a click, closing the
+// window) through the Dispatch of ApplicationOf(control), which reports an
+// error it raises and carries on. Without an application there is no error
+// report to go to, and the handler runs directly.
+void DispatchUserEvent(TControl& control, const std::function<void()>& handler);
+
 // The report's text for an error: its message, with a full stop added
 // unless the message is empty or already ends in a character at or below '.'.
 // A std::bad_alloc reads "Out of memory"; other std::exceptions their what()

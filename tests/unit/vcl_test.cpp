@@ -2,6 +2,7 @@
 // it, rows and the update bracket, layout, showing, and the error report.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <iterator>
 #include <new>
 #include <stdexcept>
@@ -151,6 +152,30 @@ TEST_F(FormTest, ClosingTheMainFormEndsTheLoop) {
   form_->Close();
   EXPECT_TRUE(application_->Terminated());
   EXPECT_EQ(widgetSet_.quits, 1);
+}
+
+// A user's action on the form or on a control inside it goes through the
+// form's application, whose report gets its error; with no application the
+// handler runs directly and its error is the caller's.
+TEST_F(FormTest, AUsersActionRunsThroughTheFormsApplication) {
+  Create();
+  const auto fail = [] { throw vcl::Exception(u"broken"); };
+  for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{form_, form_->Button1}) {
+    EXPECT_EQ(vcl::ApplicationOf(*control), application_.get()) << control->Name;
+    vcl::DispatchUserEvent(*control, fail);
+  }
+  ASSERT_EQ(widgetSet_.reports.size(), 2u);
+  EXPECT_EQ(widgetSet_.reports[1].text, u"broken.");
+
+  TForm1 outside(nullptr);
+  EXPECT_EQ(vcl::ApplicationOf(outside), nullptr);
+  EXPECT_THROW(vcl::DispatchUserEvent(outside, fail), vcl::Exception);
+  vcl::TButton loose(nullptr);
+  EXPECT_EQ(vcl::ApplicationOf(loose), nullptr);
+  bool ran = false;
+  vcl::DispatchUserEvent(loose, [&ran] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(widgetSet_.reports.size(), 2u);
 }
 
 TEST(ListItems, TheViewIsToldOncePerClosedBracket) {

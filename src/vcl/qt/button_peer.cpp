@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "vcl/forms.h"
 #include "vcl/qt/appearance.h"
 #include "vcl/qt/qt_text.h"
 

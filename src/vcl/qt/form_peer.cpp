@@ -108,12 +108,7 @@ void FormPeer::Show() {
 }
 
 void FormPeer::CloseRequested() {
-  TApplication* application = form_.Application();
-  if (application != nullptr) {
-    application->Dispatch([this] { form_.Close(); });
-  } else {
-    form_.Close();
-  }
+  DispatchUserEvent(form_, [this] { form_.Close(); });
 }
 
 void FormPeer::GeometryChanged() {

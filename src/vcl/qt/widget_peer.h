@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QWidget>
-#include <functional>
 
 #include "vcl/controls.h"
 
@@ -22,9 +21,5 @@ QWidget* WidgetOf(const TControl& control);
 // Moves and sizes a child control's widget to the model's bounds (in its
 // parent's client coordinates, which are the parent widget's).
 void ApplyBounds(const TControl& control, QWidget* widget);
-
-// Runs the handler of a user's action through the application of the
-// control's form, which reports an error it raises and carries on.
-void DispatchUserEvent(TControl& control, const std::function<void()>& handler);
 
 }  // namespace vcl::qt
