@@ -1,5 +1,6 @@
 #include "vcl/win32/button_peer.h"
 
+#include "vcl/forms.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 
@@ -7,7 +8,7 @@ namespace vcl::win32 {
 
 ButtonPeer::ButtonPeer(Win32WidgetSet& widgetSet, TButton& button)
     : NativeWindow(button), button_(button) {
-  HWND parent = dynamic_cast<NativeWindow&>(*button.Parent()->Peer()).Handle();
+  HWND parent = ParentHandle(button);
   DWORD style = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
   if (button.Visible) style |= WS_VISIBLE;
   CreateSystemWindow(0, L"BUTTON", WideText(button.Caption()), style, parent,
@@ -20,7 +21,7 @@ void ButtonPeer::CaptionChanged() {
 }
 
 void ButtonPeer::Command(UINT code) {
-  if (code == BN_CLICKED) Dispatch([this] { button_.Click(); });
+  if (code == BN_CLICKED) DispatchUserEvent(button_, [this] { button_.Click(); });
 }
 
 }  // namespace vcl::win32

@@ -113,7 +113,7 @@ LRESULT FormPeer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam != SIZE_MINIMIZED) ClientSizeChanged(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_CLOSE:
-      Dispatch([this] { form_.Close(); });
+      DispatchUserEvent(form_, [this] { form_.Close(); });
       return 0;
     case WM_ERASEBKGND:
       return EraseBackground(reinterpret_cast<HDC>(wParam));

@@ -7,7 +7,7 @@ namespace vcl::win32 {
 
 LabelPeer::LabelPeer(Win32WidgetSet& widgetSet, TLabel& label)
     : NativeWindow(label), label_(label), font_(widgetSet.Font(label.Font())) {
-  HWND parent = dynamic_cast<NativeWindow&>(*label.Parent()->Peer()).Handle();
+  HWND parent = ParentHandle(label);
   // Shown as it stands: '&' is no mnemonic prefix and nothing is elided.
   DWORD style = WS_CHILD | SS_LEFT | SS_NOPREFIX;
   if (label.Visible) style |= WS_VISIBLE;

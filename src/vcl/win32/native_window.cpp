@@ -33,13 +33,10 @@ void ReportUnknownError(TApplication& application) noexcept {
 NativeWindow::NativeWindow(TControl& control) : control_(&control) {}
 
 NativeWindow::~NativeWindow() {
-  // Cut the window off from this peer before destroying it: the messages of
-  // its destruction go to the default procedure, not to a peer whose
-  // derived part is already gone. Children's peers still get theirs.
-  if (HWND window = window_.get()) {
-    Detach();
-    DestroyWindow(window);
-  }
+  // Cut the window off from this peer before its owner destroys it: the
+  // messages of its destruction go to the default procedure, not to a peer
+  // whose derived part is already gone. Children's peers still get theirs.
+  Unhook();
 }
 
 NativeWindow* NativeWindow::FromHandle(HWND window) {
@@ -52,8 +49,8 @@ void NativeWindow::Adopt(HWND window) {
   SetPropW(window, kPeerProperty, this);
 }
 
-void NativeWindow::Detach() {
-  HWND window = window_.Forget();
+void NativeWindow::Unhook() {
+  HWND window = window_.get();
   if (window == nullptr) return;
   RemovePropW(window, kPeerProperty);
   // Give the window its class's procedure back, unless another procedure
@@ -64,6 +61,11 @@ void NativeWindow::Detach() {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
   }
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+}
+
+void NativeWindow::Detach() {
+  Unhook();
+  window_.Forget();
 }
 
 void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, const wchar_t* text,
@@ -83,8 +85,8 @@ void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, c
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemClassProc)));
   if (systemProc_ == nullptr) {
-    Detach();
-    DestroyWindow(window);
+    Unhook();
+    window_.Destroy();
     throw Exception(CreateErrorText(control));
   }
 }
@@ -138,9 +140,9 @@ LRESULT NativeWindow::GuardedWindowProc(UINT message, WPARAM wParam, LPARAM lPar
   try {
     return WindowProc(message, wParam, lParam);
   } catch (const std::exception& error) {
-    if (TApplication* application = Application()) application->HandleException(error);
+    if (TApplication* application = ApplicationOf(*control_)) application->HandleException(error);
   } catch (...) {
-    if (TApplication* application = Application()) ReportUnknownError(*application);
+    if (TApplication* application = ApplicationOf(*control_)) ReportUnknownError(*application);
   }
   return 0;
 }
@@ -153,20 +155,6 @@ LRESULT NativeWindow::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (systemProc_ != nullptr)
     return CallWindowProcW(systemProc_, Handle(), message, wParam, lParam);
   return DefWindowProcW(Handle(), message, wParam, lParam);
-}
-
-TApplication* NativeWindow::Application() const {
-  TForm* form = dynamic_cast<TForm*>(control_);
-  if (form == nullptr) form = control_->ParentForm();
-  return form != nullptr ? form->Application() : nullptr;
-}
-
-void NativeWindow::Dispatch(const std::function<void()>& handler) {
-  if (TApplication* application = Application()) {
-    application->Dispatch(handler);
-  } else {
-    handler();
-  }
 }
 
 bool NativeWindow::HandleChildNotification(UINT message, WPARAM wParam, LPARAM lParam,
@@ -242,6 +230,10 @@ void NativeWindow::SetFont(HFONT font) {
 COLORREF ColorRef(TColor color) {
   if (IsSystemColor(color)) return GetSysColor(SystemColorIndex(color));
   return color & 0x00FFFFFF;
+}
+
+HWND ParentHandle(const TControl& control) {
+  return dynamic_cast<const NativeWindow&>(*control.Parent()->Peer()).Handle();
 }
 
 TColor EffectiveColor(const TControl& control) {

@@ -12,14 +12,8 @@
 
 #include "vcl/win32/win32_api.h"
 
-#include <functional>
-
 #include "vcl/controls.h"
 #include "vcl/win32/unique_handles.h"
-
-namespace vcl {
-class TApplication;
-}
 
 namespace vcl::win32 {
 
@@ -73,24 +67,28 @@ class NativeWindow {
   // this window keeps.
   HBRUSH Brush(TColor color);
 
-  // Runs an event handler of the model through the application's Dispatch,
-  // so that its error reaches the report.
-  void Dispatch(const std::function<void()>& handler);
-
  private:
   static LRESULT CALLBACK SystemClassProc(HWND window, UINT message, WPARAM wParam,
                                           LPARAM lParam) noexcept;
   LRESULT GuardedWindowProc(UINT message, WPARAM wParam, LPARAM lParam) noexcept;
   void Adopt(HWND window);
+  // Cuts the window off from this peer: its messages no longer reach it.
+  void Unhook();
+  // Unhooks a window that Windows is destroying on its own, and forgets it.
   void Detach();
-  TApplication* Application() const;
 
   TControl* control_;
-  OwnedWindow window_;
   WNDPROC systemProc_ = nullptr;  // the class's procedure of a system window
   UniqueBrush ownBrush_;          // for a colour that is not a system colour
   TColor ownBrushColor_ = 0;
+  // Last, so that the window goes first, while everything it may still ask
+  // for is there.
+  OwnedWindow window_;
 };
+
+// The window of a child control's parent, whose peer the widget set
+// creates first.
+HWND ParentHandle(const TControl& control);
 
 // The COLORREF of a colour of the model.
 COLORREF ColorRef(TColor color);

@@ -38,7 +38,7 @@ void DrawBevel(HDC dc, RECT& rect, UINT edge) {
 
 PanelPeer::PanelPeer(Win32WidgetSet& widgetSet, TPanel& panel)
     : NativeWindow(panel), panel_(panel), font_(widgetSet.Font(panel.Font())) {
-  HWND parent = dynamic_cast<NativeWindow&>(*panel.Parent()->Peer()).Handle();
+  HWND parent = ParentHandle(panel);
   // A control parent: the dialog manager's Tab goes into its children.
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (panel.Visible) style |= WS_VISIBLE;
@@ -61,12 +61,11 @@ void PanelPeer::Paint() {
   DrawBevel(paint.dc(), rect, InnerEdge(panel_.BevelInner));
   const String& caption = panel_.Caption();
   if (caption.empty()) return;
-  const HGDIOBJ oldFont = SelectObject(paint.dc(), font_);
+  const SelectedObject font(paint.dc(), font_);
   SetBkMode(paint.dc(), TRANSPARENT);
   SetTextColor(paint.dc(), ColorRef(panel_.Font().Color));
   DrawTextW(paint.dc(), WideText(caption), static_cast<int>(caption.size()), &rect,
             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(paint.dc(), oldFont);
 }
 
 LRESULT PanelPeer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -44,26 +44,50 @@ class OwnedWindow {
   HWND window_ = nullptr;
 };
 
-// A device context of a window's client area, selected to a font for
-// measuring text; released with the original font put back.
-class MeasuringDC {
+// A GDI object selected into a device context for a scope; the object it
+// replaced is selected back at the end, so the context leaves as it came.
+class SelectedObject {
  public:
-  MeasuringDC(HWND window, HFONT font)
-      : window_(window), dc_(GetDC(window)), oldFont_(SelectObject(dc_, font)) {}
-  ~MeasuringDC() {
-    if (dc_ == nullptr) return;
-    SelectObject(dc_, oldFont_);
-    ReleaseDC(window_, dc_);
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~SelectedObject() {
+    if (old_ != nullptr) SelectObject(dc_, old_);
   }
-  MeasuringDC(const MeasuringDC&) = delete;
-  MeasuringDC& operator=(const MeasuringDC&) = delete;
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;  // null when the selection failed: nothing to put back
+};
+
+// The device context of a window's client area, released at the end.
+class WindowDC {
+ public:
+  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ~WindowDC() {
+    if (dc_ != nullptr) ReleaseDC(window_, dc_);
+  }
+  WindowDC(const WindowDC&) = delete;
+  WindowDC& operator=(const WindowDC&) = delete;
 
   HDC get() const { return dc_; }
 
  private:
   HWND window_;
   HDC dc_;
-  HGDIOBJ oldFont_;
+};
+
+// A window's device context selected to a font, for measuring text. The
+// font goes out of the context before the context is released.
+class MeasuringDC {
+ public:
+  MeasuringDC(HWND window, HFONT font) : dc_(window), font_(dc_.get(), font) {}
+
+  HDC get() const { return dc_.get(); }
+
+ private:
+  WindowDC dc_;
+  SelectedObject font_;
 };
 
 // The paint bracket of WM_PAINT.
