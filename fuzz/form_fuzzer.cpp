@@ -4,8 +4,9 @@
 // either builds it or fails with an EReadError. Any other exception, a
 // crash, a leak or undefined behaviour is a finding.
 //
-// The form is read with no widget set and no owner, as the form reader's
-// unit tests do: no peer is created, so nothing of a platform is touched.
+// The form is the program's own TForm1, read with no widget set and no
+// owner, as the form reader's unit tests do: no peer is created and no
+// handler runs, so nothing of a platform is touched.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "Unit1.h"
+#include "native_query.h"
 #include "vcl/form_stream.h"
 #include "vcl/forms.h"
 #include "vcl/widgetset.h"
@@ -30,29 +33,6 @@ constexpr std::size_t kMaxParseMessage = 400;
   std::fprintf(stderr, "form_fuzzer: %s %s\n", what, detail.c_str());
   __builtin_trap();
 }
-
-// The published names of the main window's class, with handlers that do
-// nothing: enough for the reader to bind fields and wire events.
-class TFuzzForm : public vcl::TForm {
- public:
-  using vcl::TForm::TForm;
-  std::string_view ClassName() const override { return "TForm1"; }
-
-  vcl::TListView* ListView1 = nullptr;
-  vcl::TPanel* Panel1 = nullptr;
-  vcl::TButton* Button1 = nullptr;
-  vcl::TLabel* Label1 = nullptr;
-
- protected:
-  void Publish(vcl::TPublishedNames& names) override {
-    names.Field("ListView1", ListView1);
-    names.Field("Panel1", Panel1);
-    names.Field("Button1", Button1);
-    names.Field("Label1", Label1);
-    names.Method("FormShow", [](vcl::TComponent*) {});
-    names.Method("Button1Click", [](vcl::TComponent*) {});
-  }
-};
 
 bool IsIdent(std::string_view text) {
   if (text.empty()) return false;
@@ -138,7 +118,7 @@ void CheckMessage(const vcl::EReadError& error, std::size_t maxLength) {
 }
 
 void ReadIntoForm(std::string_view text) {
-  TFuzzForm form(nullptr);
+  TForm1 form(nullptr);
   try {
     form.ReadForm(text, kResourceName);
   } catch (const vcl::EReadError& error) {
@@ -157,14 +137,20 @@ void ReadIntoForm(std::string_view text) {
 }  // namespace
 
 // The form reader needs no platform, but the class library's object file
-// that holds TForm also holds the application object, which names the
-// backend's link-time hook. This one satisfies the linker and must never be
-// reached.
+// that holds TForm also holds the application object, and TForm1's refresh
+// takes snapshots through the native query: each names a backend's
+// link-time hook. These satisfy the linker and must never be reached.
 namespace vcl {
 TWidgetSet& PlatformWidgetSet() {
   Finding("the form reader asked for the platform's widget set");
 }
 }  // namespace vcl
+
+namespace proclist {
+ModuleLoader& PlatformModuleLoader() {
+  Finding("reading the form ran a handler that queries the process table");
+}
+}  // namespace proclist
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
