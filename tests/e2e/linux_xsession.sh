@@ -1,25 +1,14 @@
-# A throw-away X session for the Linux program: Xvfb with openbox, and the
-# steps that find, photograph and close the program's window in it.
+# A throw-away X session for the Linux program: Xvfb with openbox (started
+# as xsession.sh starts them), and the steps that find, photograph and close
+# the program's window in it.
 #
 # Source this file, call xsession_start, and have the caller's EXIT trap
 # call xsession_stop. Every wait is bounded; on failure a function prints
 # why and returns non-zero.
 
-xsession_pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/xsession.sh"
+
 xsession_dir=""
-
-xsession_log() { echo "${xsession_name:-xsession}: $*" >&2; }
-
-# xsession_wait SECONDS COMMAND...: runs COMMAND until it succeeds or the
-# time is up.
-xsession_wait() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
 
 xsession_require_tools() {
   local tool missing=()
@@ -38,48 +27,20 @@ xsession_start() {
   local screen=${1:-1280x800}
   xsession_require_tools || return 1
   xsession_dir=$(mktemp -d)
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset \
-    3>"$xsession_dir/display" >"$xsession_dir/xvfb.log" 2>&1 &
-  xsession_pids+=($!)
-  if ! xsession_wait 15 test -s "$xsession_dir/display"; then
-    xsession_log "Xvfb did not start"
-    cat "$xsession_dir/xvfb.log" >&2
-    return 1
-  fi
-  export DISPLAY=":$(head -n1 "$xsession_dir/display")"
   unset WAYLAND_DISPLAY
   if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     export XDG_RUNTIME_DIR="$xsession_dir/runtime"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
   fi
-  openbox --sm-disable >"$xsession_dir/openbox.log" 2>&1 &
-  xsession_pids+=($!)
-  if ! xsession_wait 15 wmctrl -m >/dev/null 2>&1; then
-    xsession_log "openbox did not start"
-    cat "$xsession_dir/openbox.log" >&2
-    return 1
-  fi
+  xsession_start_display "$xsession_dir" "$screen" || return 1
+  export DISPLAY=$xsession_display
 }
 
 xsession_stop() {
-  local i
-  for ((i = ${#xsession_pids[@]} - 1; i >= 0; i--)); do
-    kill "${xsession_pids[i]}" 2>/dev/null || true
-  done
-  for ((i = ${#xsession_pids[@]} - 1; i >= 0; i--)); do
-    wait "${xsession_pids[i]}" 2>/dev/null || true
-  done
-  xsession_pids=()
-  [[ -n "$xsession_dir" ]] && rm -rf "$xsession_dir"
+  [[ -n "$xsession_dir" ]] || return 0
+  xsession_stop_display "$xsession_dir"
+  rm -rf "$xsession_dir"
   xsession_dir=""
-}
-
-# xsession_running PID: the process has not ended (an ended child that has
-# not been waited for yet still answers kill -0, so look at its state).
-xsession_running() {
-  local state
-  state=$(sed -n 's/^.*) \([A-Z]\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z && "$state" != X ]]
 }
 
 xsession_is_viewable() {
