@@ -17,6 +17,7 @@
 
 #include "gui_test_support.h"
 #include "vcl/sysutils.h"
+#include "vcl/win32/wide_text.h"
 
 namespace win32_testing {
 namespace {
@@ -140,7 +141,7 @@ std::optional<std::uint64_t> CellKilobytes(const std::wstring& cell) {
   std::wstring digits = cell.substr(0, cell.size() - unit.size());
   const vcl::String& separator = vcl::FormatSettings().ThousandSeparator;
   if (!separator.empty()) {
-    const std::wstring wideSeparator(separator.begin(), separator.end());
+    const std::wstring wideSeparator = vcl::win32::ToWide(separator);
     for (std::size_t at; (at = digits.find(wideSeparator)) != std::wstring::npos;) {
       digits.erase(at, wideSeparator.size());
     }
