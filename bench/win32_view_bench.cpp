@@ -24,6 +24,7 @@
 #include "utf.h"
 #include "vcl/forms.h"
 #include "vcl/win32/native_window.h"
+#include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 
 namespace {
@@ -54,13 +55,12 @@ class Win32Form {
  public:
   Win32Form() {
     // A failed refresh is a broken benchmark, not a figure.
-    vcl::win32::WidgetSet().SetErrorMessageInterceptor([](const vcl::win32::ErrorMessageRequest&
-                                                              request) {
-      std::fprintf(
-          stderr, "bench_win32_view: error report: %s\n",
-          proclist::Utf16ToUtf8(std::u16string(request.text.begin(), request.text.end())).c_str());
-      std::exit(1);
-    });
+    vcl::win32::WidgetSet().SetErrorMessageInterceptor(
+        [](const vcl::win32::ErrorMessageRequest& request) {
+          std::fprintf(stderr, "bench_win32_view: error report: %s\n",
+                       proclist::Utf16ToUtf8(vcl::win32::FromWide(request.text)).c_str());
+          std::exit(1);
+        });
     application_.Initialize();
     application_.MainFormOnTaskBar = true;
     application_.CreateForm(form_);

@@ -254,7 +254,7 @@ class ServedRowsTest : public FormTest {
     std::vector<std::u16string> names;
     for (int row = 0; row < count; ++row) {
       const std::wstring number = std::to_wstring(row);
-      names.push_back(std::u16string(prefix) + std::u16string(number.begin(), number.end()));
+      names.push_back(std::u16string(prefix) + vcl::win32::FromWide(number));
     }
     Serve(names);
   }
