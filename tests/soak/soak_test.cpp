@@ -23,8 +23,12 @@ constexpr int kRefreshes = PROCLIST_SOAK_REFRESHES;
 static_assert(kRefreshes >= 2'000, "a first and a last thousand");
 constexpr int kWindow = 1'000;
 // The list keeps its rows' storage for reuse, so the resident set may rise
-// with the largest table seen; far more than that would be a leak.
+// with the largest table seen; far more than that would be a leak. The
+// machine's process table is not the test's to hold still: each row beyond
+// the most of the first thousand refreshes may add its own storage (the row,
+// its texts, its share of the snapshot: about 1.4 KiB measured, allowed 2).
 constexpr std::uint64_t kAllowedGrowth = std::uint64_t{8} << 20;
+constexpr std::uint64_t kAllowedGrowthPerRow = 2048;
 
 #ifdef PROCLIST_WITH_ASAN
 constexpr bool kUnderAddressSanitizer = true;
@@ -53,6 +57,7 @@ TEST(SoakTest, ManyRefreshesLeaveMemoryAsTheyFoundIt) {
   int inconsistent = 0;
   std::size_t fewestRows = std::numeric_limits<std::size_t>::max();
   std::size_t mostRows = 0;
+  std::size_t mostRowsOfTheFirstThousand = 0;
   {
     auto window = std::make_unique<LiveWindow>();
     for (int refresh = 0; refresh < kRefreshes; ++refresh) {
@@ -64,6 +69,7 @@ TEST(SoakTest, ManyRefreshesLeaveMemoryAsTheyFoundIt) {
       const auto rows = static_cast<std::size_t>(window->Items().Count());
       fewestRows = std::min(fewestRows, rows);
       mostRows = std::max(mostRows, rows);
+      if (refresh < kWindow) mostRowsOfTheFirstThousand = mostRows;
       resident.push_back(ResidentBytes());
     }
     ASSERT_TRUE(window->Reports().empty())
@@ -87,7 +93,9 @@ TEST(SoakTest, ManyRefreshesLeaveMemoryAsTheyFoundIt) {
   // AddressSanitizer holds freed blocks back in its quarantine, which fills
   // over the run: there the leak check below stands in for this one.
   if (!kUnderAddressSanitizer) {
-    EXPECT_LE(last.max, first.max + kAllowedGrowth);
+    const std::uint64_t newRows = mostRows - mostRowsOfTheFirstThousand;
+    EXPECT_LE(last.max, first.max + kAllowedGrowth + newRows * kAllowedGrowthPerRow)
+        << newRows << " rows more than in the first thousand refreshes";
   }
 
 #ifdef PROCLIST_WITH_ASAN
