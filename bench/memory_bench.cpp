@@ -54,8 +54,10 @@ proclist::NtStatus PROCLIST_NTAPI CountingQuery(std::uint32_t informationClass, 
 }
 
 void BindCountingPlatformQuery() {
-  // The program's own binding finds the platform's query first; then the
-  // counting query goes behind it.
+  // The program's own binding finds the platform's query first (bound anew:
+  // an earlier benchmark may have left it bound to its synthetic query);
+  // then the counting query goes behind it.
+  proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
   try {
     platformQuery = proclist::BoundNtQuerySystemInformation();
   } catch (const vcl::Exception&) {
