@@ -1,7 +1,5 @@
 #include "support/fake_native_query.h"
 
-#include <cstring>
-
 namespace testing_support {
 
 using proclist::NtStatus;
@@ -45,8 +43,7 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
     return proclist::kStatusInvalidInfoClass;
   }
   if (self.failure) return *self.failure;
-  const auto length = static_cast<std::uint32_t>(self.rawSnapshot ? self.rawSnapshot->size()
-                                                                  : self.snapshot.Length());
+  const auto length = static_cast<std::uint32_t>(self.snapshot.Length());
   if (buffer == nullptr && bufferLength == 0) {
     ++self.sizeQueries;
     std::uint32_t reported = length;
@@ -63,12 +60,8 @@ NtStatus PROCLIST_NTAPI FakeNativeQuery::Function(std::uint32_t informationClass
   }
   if (returnLength != nullptr) *returnLength = length;
   if (bufferLength < length) return proclist::kStatusInfoLengthMismatch;
-  auto* bytes = static_cast<std::byte*>(buffer);
-  if (self.rawSnapshot) {
-    std::memcpy(bytes, self.rawSnapshot->data(), length);
-  } else {
-    self.snapshot.WriteTo(std::span(bytes, length), reinterpret_cast<std::uintptr_t>(buffer));
-  }
+  self.snapshot.WriteTo(std::span(static_cast<std::byte*>(buffer), length),
+                        reinterpret_cast<std::uintptr_t>(buffer));
   ++self.filled;
   if (!self.laterSnapshots.empty()) {
     self.snapshot = BuildSnapshot(self.laterSnapshots.front());

@@ -53,9 +53,6 @@ class FakeNativeQuery {
 
   // The records the fill call writes, in this build's own layout.
   testing_support::SnapshotBuilder snapshot{proclist::kNativeRecordLayout};
-  // When set, delivered byte for byte instead of `snapshot` (for malformed
-  // chains, whose addresses need not resolve).
-  std::optional<std::vector<std::byte>> rawSnapshot;
   // The tables that follow, one per successful fill: each becomes the
   // current snapshot once the one before has been delivered.
   std::deque<std::vector<FixtureRecord>> laterSnapshots;

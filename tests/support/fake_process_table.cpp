@@ -6,20 +6,13 @@
 namespace testing_support {
 namespace {
 
-// The binding keeps its loader for the rest of the process, so these live
-// as long; what the broken one holds can change while it is bound.
+// The loader whose "ntdll.dll" exports the fake query.
 FakeModuleLoader& WorkingLoader() {
-  static FakeModuleLoader loader = [] {
-    FakeModuleLoader result;
-    FakeModuleLoader::Library& ntdll = result.libraries[std::string(proclist::kNtdllName)];
-    ntdll.loaded = true;
-    ntdll.exports[std::string(proclist::kNtQuerySystemInformationName)] =
-        reinterpret_cast<void*>(&FakeNativeQuery::Function);
-    return result;
-  }();
-  return loader;
+  return FakePlatformLoader();
 }
 
+// The binding keeps its loader for the rest of the process, so this lives as
+// long; what it holds can change while it is bound.
 FakeModuleLoader& BrokenLoader() {
   static FakeModuleLoader loader;
   return loader;
