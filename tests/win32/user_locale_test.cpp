@@ -2,6 +2,7 @@
 // again when the system's settings change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -68,12 +69,14 @@ TEST_F(SettingChangeTest, TheNextRefreshUsesTheChangedSeparator) {
 
   SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
   PumpMessages();
-  // Every Wine process has a working set of over a megabyte.
+  // This test's own process holds well over a megabyte, so its memory cell
+  // has a separator (other processes may be starting and hold less).
+  const std::wstring ownPid = std::to_wstring(GetCurrentProcessId());
   const std::vector<std::vector<std::wstring>> rows = ListRows(ListWindow());
-  ASSERT_FALSE(rows.empty());
-  for (const auto& row : rows) {
-    EXPECT_NE(row[2].find(L'\''), std::wstring::npos) << Narrow(row[2]);
-  }
+  const auto own =
+      std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row[1] == ownPid; });
+  ASSERT_NE(own, rows.end());
+  EXPECT_NE((*own)[2].find(L'\''), std::wstring::npos) << Narrow((*own)[2]);
 
   ASSERT_TRUE(UserSeparator::Set(L","));
   SendMessageW(FormWindow(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
