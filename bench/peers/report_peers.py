@@ -44,6 +44,57 @@ def figures(scale):
     return table
 
 
+# How far the high-water mark may rise after the first refresh, with the
+# process count steady: a few pages for the rows of processes that came or
+# went among the machine's own.
+HWM_GROWTH_ALLOWED_MB = 0.25
+
+
+def goals(report):
+    """(goal, measured, met) rows: each of proclist's goals against its
+    peers, from the same run."""
+    scales = {scale["extra"]: scale for scale in report["scales"]}
+    rows = []
+
+    def start_up_ms(scale, name):
+        return median(r["seconds"] for r in scale["start_up"][name]) * 1e3
+
+    def with_x_server_ms(scale, name):
+        refresh = scale["refresh"][name]
+        return (refresh["cpu_ns_per_refresh"] + refresh.get("x_cpu_ns_per_refresh", 0)) / 1e6
+
+    own = scales.get(0)
+    if own:
+        mine, theirs = start_up_ms(own, "proclist"), start_up_ms(own, "lxtask")
+        rows.append(("start-up at most lxtask's (own processes)",
+                     f"{mine:.0f} vs {theirs:.0f} ms", mine <= theirs))
+        mine, theirs = with_x_server_ms(own, "proclist"), with_x_server_ms(own, "lxtask")
+        rows.append(("CPU per refresh with the X server's at most lxtask's (own processes)",
+                     f"{mine:.2f} vs {theirs:.2f} ms", mine <= theirs))
+    large = scales.get(max(scales))
+    if large and large["extra"]:
+        label = f"+{large['extra']}"
+        mine = large["refresh"]["proclist"]["hwm_kb"] / 1024
+        theirs = large["refresh"]["lxtask"]["hwm_kb"] / 1024
+        rows.append((f"VmHWM after the refreshes at most lxtask's ({label})",
+                     f"{mine:.1f} vs {theirs:.1f} MB", mine <= theirs))
+        cpu = {name: large["refresh"][name]["cpu_ns_per_refresh"] / 1e6
+               for name in ("proclist",) + PEERS}
+        fastest = min(PEERS, key=cpu.get)
+        ratio = cpu[fastest] / cpu["proclist"]
+        rows.append((f"CPU per refresh at least 2x less than the fastest peer's ({label})",
+                     f"{cpu['proclist']:.1f} vs {fastest} {cpu[fastest]:.1f} ms ({ratio:.2f}x)",
+                     ratio >= 2))
+    for extra, scale in sorted(scales.items()):
+        after_start = median(r["hwm_kb"] for r in scale["start_up"]["proclist"]) / 1024
+        after = scale["refresh"]["proclist"]["hwm_kb"] / 1024
+        label = f"+{extra}" if extra else "own processes"
+        rows.append((f"VmHWM grows at most {HWM_GROWTH_ALLOWED_MB} MB after the first refresh "
+                     f"({label})", f"{after_start:.1f} -> {after:.1f} MB",
+                     after - after_start <= HWM_GROWTH_ALLOWED_MB))
+    return rows
+
+
 def number(value, unit):
     digits = 2 if value < 10 else 1 if value < 100 else 0
     return f"{value:.{digits}f} {unit}"
@@ -75,6 +126,13 @@ def main():
         print("| " + " | ".join(cell.ljust(w) for cell, w in zip(row, widths)) + " |")
         if index == 0:
             print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    goal_rows = goals(report)
+    print("\nproclist's goals, from the same run:\n")
+    width = max(len(goal) for goal, _, _ in goal_rows)
+    for goal, measured, met in goal_rows:
+        print(f"  {goal.ljust(width)}  {measured}  {'met' if met else 'MISSED'}")
+    missed = sum(1 for _, _, met in goal_rows if not met)
+    print(f"  {len(goal_rows)} goals, {missed} missed")
     intervals = report["intervals"]
     print(f"\nrefresh intervals: lxtask {intervals['lxtask']:g} s, qps {intervals['qps']:g} s, "
           f"htop {intervals['htop']:g} s; proclist: {report['refreshes']} clicks; "
