@@ -39,7 +39,7 @@ int ColumnFormat(TAlignment alignment) {
 
 ListViewPeer::ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView)
     : NativeWindow(listView), listView_(listView) {
-  HWND parent = dynamic_cast<NativeWindow&>(*listView.Parent()->Peer()).Handle();
+  HWND parent = ParentHandle(listView);
   // The list's own sunken border (the class default); the model's bevels
   // are none.
   CreateSystemWindow(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", Style(), parent,
