@@ -96,4 +96,11 @@ void ListItemsModel::ItemsChanged() {
   endResetModel();
 }
 
+void ListItemsModel::CellChanged(int row, int column) {
+  // One cell at a time: a view repaints a one-cell change as that cell, and
+  // a change over several cells as its whole viewport.
+  const QModelIndex cell = createIndex(row, column);
+  emit dataChanged(cell, cell);
+}
+
 }  // namespace vcl::qt

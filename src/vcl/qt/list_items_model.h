@@ -1,8 +1,9 @@
 // The Qt item model of a list view's rows. It holds no texts: every request
 // reads the row from the list's own TListItems, so there is one copy of the
-// texts, and the view learns of a whole refresh through one reset. A cell's
-// text is the row's as drawn (vcl/display_text.h), for the view and for
-// screen readers alike.
+// texts. The view learns of a refresh that changes the row count through
+// one reset, and of one that keeps it through the cells whose text changed.
+// A cell's text is the row's as drawn (vcl/display_text.h), for the view and
+// for screen readers alike.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -28,6 +29,9 @@ class ListItemsModel final : public QAbstractTableModel {
   // The rows have changed (an update bracket has closed): the views read the
   // count and the texts again.
   void ItemsChanged();
+  // The text of one cell has changed, the row count has not: the views
+  // repaint that cell, and tell screen readers of it.
+  void CellChanged(int row, int column);
 
  private:
   const TListView& listView_;

@@ -1,8 +1,13 @@
 #include "vcl/qt/list_view_peer.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <cstddef>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "vcl/qt/appearance.h"
 
@@ -18,6 +23,14 @@ void HideInactiveSelection(QTreeView& view) {
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                    palette.color(QPalette::Inactive, QPalette::Text));
   view.setPalette(palette);
+}
+
+// The first and the last row the view shows, either only in part; when it
+// cannot tell, the first or the last row of the list.
+std::pair<int, int> RowsInView(const QTreeView& view, int count) {
+  const QModelIndex top = view.indexAt(QPoint(0, 0));
+  const QModelIndex bottom = view.indexAt(QPoint(0, view.viewport()->height() - 1));
+  return {top.isValid() ? top.row() : 0, bottom.isValid() ? bottom.row() : count - 1};
 }
 
 }  // namespace
@@ -59,6 +72,17 @@ ListViewPeer::ListViewPeer(TListView& listView, QWidget* parent)
   for (std::size_t column = 0; column < listView.Columns.size(); ++column) {
     header.resizeSection(static_cast<int>(column), listView.Columns[column].Width);
   }
+  view.viewport()->installEventFilter(&paintWatcher_);
+}
+
+bool ListViewPeer::PaintWatcher::eventFilter(QObject* /*watched*/, QEvent* event) {
+  // Inside a bracket the rows are being replaced, and the view is told when
+  // it closes.
+  if (event->type() == QEvent::Paint && peer_.view_ && !peer_.listView_.Items().Updating() &&
+      peer_.listView_.Items().Count() == peer_.shownCount_) {
+    peer_.UpdateShownTexts();
+  }
+  return false;
 }
 
 void ListViewPeer::BoundsChanged() {
@@ -66,7 +90,33 @@ void ListViewPeer::BoundsChanged() {
 }
 
 void ListViewPeer::ItemsChanged() {
-  model_.ItemsChanged();
+  const int count = listView_.Items().Count();
+  if (count != shownCount_ || !view_) {
+    shownCount_ = count;
+    model_.ItemsChanged();
+    shownTexts_.Forget();
+    return;
+  }
+  QTreeView& view = *view_.get();
+  // A refresh ends the selection and the current row, as the reset does.
+  view.selectionModel()->clear();
+  for (const auto& [row, column] : UpdateShownTexts()) model_.CellChanged(row, column);
+  // The cells out of view were not compared; a screen reader may still be
+  // showing some of them.
+  if (count > 0 && QAccessible::isActive()) {
+    QAccessibleTableModelChangeEvent event(&view, QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(0);
+    event.setLastRow(count - 1);
+    event.setFirstColumn(0);
+    event.setLastColumn(model_.columnCount() - 1);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {
+  const int count = listView_.Items().Count();
+  const auto [first, last] = count > 0 ? RowsInView(*view_.get(), count) : std::pair{0, -1};
+  return shownTexts_.Update(listView_.Items(), model_.columnCount(), first, last);
 }
 
 }  // namespace vcl::qt

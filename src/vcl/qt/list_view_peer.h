@@ -1,12 +1,17 @@
-// The list view's peer: a QTreeView in report style over ListItemsModel.
+// The list view's peer: a QTreeView in report style over ListItemsModel. A
+// refresh that changes the row count resets the model; one that keeps it
+// repaints only the cells in view whose text changed.
 #pragma once
 
+#include <QObject>
 #include <QTreeView>
+#include <vector>
 
 #include "vcl/comctrls.h"
 #include "vcl/qt/list_cell_delegate.h"
 #include "vcl/qt/list_items_model.h"
 #include "vcl/qt/native_widget.h"
+#include "vcl/qt/shown_texts.h"
 #include "vcl/qt/widget_peer.h"
 
 namespace vcl::qt {
@@ -19,11 +24,30 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   QWidget* Widget() const override { return view_.get(); }
 
  private:
+  // Keeps what the rows in view show each time the view paints them: rows
+  // that scrolled into view, or came into view as the window was shown or
+  // grew, show the list's texts from then until the next refresh.
+  class PaintWatcher final : public QObject {
+   public:
+    explicit PaintWatcher(ListViewPeer& peer) : peer_(peer) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+   private:
+    ListViewPeer& peer_;
+  };
+
+  // Keeps the texts of the rows in view now; returns the cells that differ
+  // from what they showed.
+  const std::vector<ShownTexts::Cell>& UpdateShownTexts();
+
   TListView& listView_;
   // Declared before the view, so the view goes first.
   ListItemsModel model_;
   ListCellDelegate delegate_;
   NativeWidget<QTreeView> view_;
+  int shownCount_ = 0;  // the row count the view was last reset to
+  ShownTexts shownTexts_;
+  PaintWatcher paintWatcher_{*this};
 };
 
 }  // namespace vcl::qt
