@@ -1,7 +1,8 @@
 // A whole refresh through the real Qt view (offscreen platform) against the
 // same refresh with no view attached, over the same synthetic snapshot
-// served by a fake query behind the real binding. The view is a view of
-// the rows: it should cost what is visible, not what is listed.
+// served by a fake query behind the real binding, each refresh changing
+// the CPU time of a few processes as a live table does. The view is a view
+// of the rows: it should cost what is visible, not what is listed.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,9 +13,11 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Unit1.h"
 #include "common/headless_form.h"
+#include "common/realistic_values.h"
 #include "common/synthetic_query.h"
 #include "vcl/forms.h"
 #include "vcl/qt/qt_widget_set.h"
@@ -82,14 +85,28 @@ class QtForm {
   PaintCounter paintCounter_;
 };
 
-proclist::bench::SyntheticSnapshot& SnapshotOf(std::int64_t count) {
-  static std::map<std::int64_t, std::unique_ptr<proclist::bench::SyntheticSnapshot>> snapshots;
-  auto& snapshot = snapshots[count];
-  if (!snapshot) {
-    snapshot =
-        std::make_unique<proclist::bench::SyntheticSnapshot>(static_cast<std::size_t>(count));
+// Two tables of `count` records that differ as two refreshes of a live
+// table do: the CPU time of a few busy processes (one in 64, among them
+// the second row, in view) has moved on.
+struct SnapshotPair {
+  explicit SnapshotPair(std::size_t count)
+      : first(proclist::bench::RealisticRecords(count)), second(Busier(count)) {}
+
+  static std::vector<testing_support::FixtureRecord> Busier(std::size_t count) {
+    std::vector<testing_support::FixtureRecord> records = proclist::bench::RealisticRecords(count);
+    for (std::size_t i = 1; i < records.size(); i += 64) records[i].userTime += 10'000'000;
+    return records;
   }
-  return *snapshot;
+
+  proclist::bench::SyntheticSnapshot first;
+  proclist::bench::SyntheticSnapshot second;
+};
+
+SnapshotPair& SnapshotsOf(std::int64_t count) {
+  static std::map<std::int64_t, std::unique_ptr<SnapshotPair>> snapshots;
+  auto& pair = snapshots[count];
+  if (!pair) pair = std::make_unique<SnapshotPair>(static_cast<std::size_t>(count));
+  return *pair;
 }
 
 // One window of each kind for the whole run, as the program has one: each
@@ -114,9 +131,17 @@ proclist::bench::HeadlessForm& FormOf<proclist::bench::HeadlessForm>() {
 template <class Form>
 void BM_Refresh(benchmark::State& state) {
   const std::int64_t count = state.range(0);
-  proclist::bench::ServeSyntheticSnapshot(SnapshotOf(count));
+  SnapshotPair& snapshots = SnapshotsOf(count);
   Form& form = FormOf<Form>();
-  for (auto _ : state) form.Refresh();
+  // Each form's refreshes alternate between the two tables, across the
+  // benchmark's runs too, so that every refresh changes the table it shows.
+  static std::map<std::int64_t, bool> servesSecond;
+  bool& second = servesSecond[count];
+  for (auto _ : state) {
+    second = !second;
+    proclist::bench::ServeSyntheticSnapshot(second ? snapshots.second : snapshots.first);
+    form.Refresh();
+  }
   if (form.RowCount() != count) {
     std::fprintf(stderr, "%d rows instead of %lld\n", form.RowCount(),
                  static_cast<long long>(count));
