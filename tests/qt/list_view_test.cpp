@@ -1,7 +1,8 @@
 // The list: its columns and view settings, the rows filled when the window
-// is shown and replaced by each click of the button, one reset per refresh,
-// column headers that never sort, and names drawn so that none can hide
-// part of itself or read as another.
+// is shown and replaced by each click of the button, one reset per refresh
+// that changes the row count (list_repaint_test.cpp has the others), column
+// headers that never sort, and names drawn so that none can hide part of
+// itself or read as another.
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
