@@ -41,6 +41,15 @@ def figures(scale):
     put("VmRSS after the refreshes", "MB",
         {n: refresh[n]["rss_kb"] / 1024 for n in names if refresh[n]["rss_kb"] is not None})
     put("VmHWM after the refreshes", "MB", {n: refresh[n]["hwm_kb"] / 1024 for n in names})
+    # The private memory: what each program holds itself, apart from the
+    # pages of its files and shared libraries. ps ends too soon to be read.
+    put("RssAnon after start", "MB",
+        {n: kb / 1024 for n in names if (kb := median(r["anon_kb"] for r in start_up[n]))})
+    put("RssAnon after the refreshes", "MB",
+        {n: refresh[n]["anon_kb"] / 1024 for n in names if refresh[n]["anon_kb"] is not None})
+    put("RssAnon peak while refreshing", "MB",
+        {n: refresh[n]["anon_peak_kb"] / 1024 for n in names
+         if refresh[n]["anon_peak_kb"] is not None})
     return table
 
 

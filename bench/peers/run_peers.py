@@ -24,8 +24,10 @@ processes, it measures:
   htop writes), from the third on. ps: one run is one refresh (rusage).
   The X server's CPU per refresh is its own utime + stime over the same
   refreshes (each window program has an X server of its own for this part).
-- VmRSS and VmHWM after start (at the end of the start-up measurement) and
-  after the 100 refreshes; for ps, the peak of one run (ru_maxrss).
+- VmRSS, VmHWM and RssAnon (the private memory) after start (at the end of
+  the start-up measurement) and after the 100 refreshes, and the peak of
+  RssAnon sampled after each refresh; for ps, the peak of one run
+  (ru_maxrss), as it ends too soon for its RssAnon to be read.
 
 lxtask refreshes once a second at most, so it goes through its refreshes by
 itself while the others take turns, ten chunks each in random order, each
@@ -197,13 +199,19 @@ def cpu_between(before, after):
 
 
 def memory_kb(pid):
+    """VmRSS, VmHWM and RssAnon: RssAnon is the private memory the program
+    itself holds, apart from the pages of its files and shared libraries."""
     values = {}
     with open(f"/proc/{pid}/status") as file:
         for line in file:
             key, _, rest = line.partition(":")
-            if key in ("VmRSS", "VmHWM"):
+            if key in ("VmRSS", "VmHWM", "RssAnon"):
                 values[key] = int(rest.split()[0])
-    return values["VmRSS"], values["VmHWM"]
+    return values["VmRSS"], values["VmHWM"], values["RssAnon"]
+
+
+def anon_kb(pid):
+    return memory_kb(pid)[2]
 
 
 def count_processes():
@@ -550,8 +558,8 @@ def start_up_window(setup, session, name):
                     if placed == client:
                         break
                     client = placed
-        rss, hwm = memory_kb(process.pid)
-        return {"seconds": last - start, "rss_kb": rss, "hwm_kb": hwm,
+        rss, hwm, anon = memory_kb(process.pid)
+        return {"seconds": last - start, "rss_kb": rss, "hwm_kb": hwm, "anon_kb": anon,
                 "window": list(client[2:])}
     finally:
         setup.processes.stop(process)
@@ -583,8 +591,8 @@ def start_up_htop(setup):
                 last = terminal.chunks[-1][0]
                 if now() - last >= max(QUIET_SECONDS, (footer - start) / 2):
                     break
-        rss, hwm = memory_kb(process.pid)
-        return {"seconds": footer - start, "rss_kb": rss, "hwm_kb": hwm,
+        rss, hwm, anon = memory_kb(process.pid)
+        return {"seconds": footer - start, "rss_kb": rss, "hwm_kb": hwm, "anon_kb": anon,
                 "terminal": list(TERMINAL)}
     finally:
         setup.processes.stop(process)
@@ -593,7 +601,7 @@ def start_up_htop(setup):
 
 def start_up_ps(setup):
     seconds, _, peak = run_through(ps_run(setup, 1.0))
-    return {"seconds": seconds, "rss_kb": None, "hwm_kb": peak}
+    return {"seconds": seconds, "rss_kb": None, "hwm_kb": peak, "anon_kb": None}
 
 
 # ---------------------------------------------------------------- refreshes
@@ -616,10 +624,16 @@ class Peer:
         self.cpu_ns = self.x_cpu_ns = self.refreshes = 0
         self.span = None
         self.spans_seconds = 0.0
+        self.anon_peak_kb = 0
 
     @property
     def xvfb(self):
         return self.session.xvfb if self.session else None
+
+    def sample_anon(self):
+        """After each refresh: the peak of the private memory while
+        refreshing (VmHWM holds only the peak of the whole)."""
+        self.anon_peak_kb = max(self.anon_peak_kb, anon_kb(self.process.pid))
 
     def begin_span(self):
         self.span = (now(), cpu_sample(self.process.pid),
@@ -644,10 +658,10 @@ class Peer:
         pass
 
     def result(self):
-        rss, hwm = memory_kb(self.process.pid)
+        rss, hwm, anon = memory_kb(self.process.pid)
         result = {"refreshes": self.refreshes, "seconds": self.spans_seconds,
                   "cpu_ns_per_refresh": self.cpu_ns / self.refreshes, "rss_kb": rss,
-                  "hwm_kb": hwm}
+                  "hwm_kb": hwm, "anon_kb": anon, "anon_peak_kb": max(self.anon_peak_kb, anon)}
         if self.xvfb:
             result["x_cpu_ns_per_refresh"] = self.x_cpu_ns / self.refreshes
         self.setup.processes.stop(self.process)
@@ -717,6 +731,7 @@ class ProclistPeer(Peer):
                 if now() - clicked > REFRESH_TIMEOUT:
                     raise BenchError("proclist: a click on the refresh button repainted no list")
                 yield
+            self.sample_anon()
         self.end_span(count)
 
 
@@ -780,15 +795,19 @@ class TimerPeer(Peer):
         self.new_marks = new_marks
         yield from self.refreshes_start(SKIPPED_REFRESHES)
 
-    def refreshes_start(self, count):
+    def refreshes_start(self, count, sample=False):
         """Waits until `count` more refreshes have started; returns their
-        start times."""
+        start times. With `sample`, the private memory is sampled at each:
+        a refresh's repaint follows its scan, so each sample comes after the
+        refresh before it, and while the repaint runs."""
         starts = []
         deadline = now() + REFRESH_TIMEOUT
         while True:
             for mark in self.new_marks():
                 if self.last_mark is None or mark - self.last_mark >= self.interval / 2:
                     starts.append(mark)
+                    if sample:
+                        self.sample_anon()
                     deadline = now() + REFRESH_TIMEOUT
                 self.last_mark = mark
                 if len(starts) == count:
@@ -805,7 +824,7 @@ class TimerPeer(Peer):
         self.resume()
         first = yield from self.refreshes_start(1)
         self.begin_span()
-        starts = yield from self.refreshes_start(count)
+        starts = yield from self.refreshes_start(count, sample=True)
         self.end_span(count)
         starts = first + starts
         self.periods += [(b - a) * 1e3 for a, b in zip(starts, starts[1:])]
@@ -854,7 +873,7 @@ class PsPeer(Peer):
     def result(self):
         return {"refreshes": self.refreshes, "seconds": self.spans_seconds,
                 "cpu_ns_per_refresh": self.cpu_ns / self.refreshes, "rss_kb": None,
-                "hwm_kb": self.peak}
+                "hwm_kb": self.peak, "anon_kb": None, "anon_peak_kb": None}
 
 
 def refresh_phase(setup, sessions, count, ps_count, rng, results):
@@ -964,11 +983,15 @@ def main():
     parser.add_argument("--quick", action="store_true",
                         help="2 start-up rounds, 30 refreshes, own processes and +2,000 only")
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--extra", type=int, action="append", choices=SCALES,
+                        help="only this count of extra processes (may be repeated)")
     arguments = parser.parse_args()
 
     rounds, count, ps_count, scales = START_ROUNDS, 100, 20, SCALES
     if arguments.quick:
-        rounds, count, ps_count, scales = {0: 2, 2000: 2}, 30, 10, SCALES[:2]
+        rounds, count, ps_count, scales = {0: 2, 2000: 2, 10000: 2}, 30, 10, SCALES[:2]
+    if arguments.extra:
+        scales = tuple(extra for extra in SCALES if extra in arguments.extra)
     seed = arguments.seed if arguments.seed is not None else random.randrange(1 << 30)
     rng = random.Random(seed)
     results_dir = arguments.results
