@@ -31,12 +31,22 @@ using testing::WalkedRecord;
 constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 6};
 
+// The kept snapshot's records, laid out in a buffer of their length.
+std::vector<std::byte> CopyOut(const ProcSnapshotSource& source) {
+  std::vector<std::byte> records(source.SnapshotLength());
+  source.CopySnapshotTo(records.data());
+  return records;
+}
+
+std::vector<WalkedRecord> WalkKept(const ProcSnapshotSource& source) {
+  return testing::Walk(CopyOut(source));
+}
+
 std::vector<WalkedRecord> Scan(FakeProcTree& tree,
                                const ProcSystemParameters& parameters = kParameters) {
   ProcSnapshotSource source(tree.root().string(), parameters, tree.files());
   EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  // The kept snapshot holds name offsets: a walk from base 0 resolves them.
-  return testing::Walk(source.Snapshot(), 0);
+  return WalkKept(source);
 }
 
 std::vector<std::uint32_t> ProcessIds(const std::vector<WalkedRecord>& records) {
@@ -195,13 +205,13 @@ TEST(ProcSnapshotTest, AnyOtherFailureFailsTheScanWithItsStatus) {
     ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
     EXPECT_EQ(source.TakeSnapshot(), c.expected);
     EXPECT_FALSE(source.HasSnapshot());
-    EXPECT_TRUE(source.Snapshot().empty());
+    EXPECT_EQ(source.SnapshotLength(), 0u);
 
     // The fault gone, the same source scans whole again.
     tree.files().openErrors.clear();
     tree.files().readErrors.clear();
     EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
-    EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 7u, 8u));
+    EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 7u, 8u));
   }
 }
 
@@ -383,14 +393,17 @@ TEST(ProcSnapshotTest, LaysOutRecordsByteForByte) {
   put(256 + 48, 100'000, 8);
   put(256 + 56, 4, 2);
   put(256 + 58, 6, 2);
-  put(256 + 64, 512, 8);  // an offset until the snapshot is copied out
+  put(256 + 64, 512, 8);  // the name's offset: made an address below
   put(256 + 80, 7, 8);
   put(256 + 144, 4096, 8);
   put(512, u'a', 2);
   put(514, u'b', 2);
 
-  const std::span<const std::byte> snapshot = source.Snapshot();
-  EXPECT_TRUE(std::equal(snapshot.begin(), snapshot.end(), expected.begin(), expected.end()));
+  // Over a buffer that held other bytes: every byte is written.
+  std::vector<std::byte> snapshot(source.SnapshotLength(), std::byte{0xA5});
+  source.CopySnapshotTo(snapshot.data());
+  put(256 + 64, reinterpret_cast<std::uintptr_t>(snapshot.data()) + 512, 8);
+  EXPECT_EQ(snapshot, expected);
 }
 
 TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
@@ -399,7 +412,7 @@ TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
   tree.WriteProcess("8", "eight");
   ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  const std::size_t length = source.Snapshot().size();
+  const std::size_t length = source.SnapshotLength();
 
   // At an odd offset: the caller's buffer promises no alignment.
   std::vector<std::byte> storage(length + 3);
@@ -420,17 +433,17 @@ TEST(ProcSnapshotTest, EachScanSeesTheTreeAsItIsNow) {
   tree.WriteProcess("7", "seven");
   ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 7u));
+  EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 7u));
 
   tree.Remove("7");
   tree.WriteProcess("5", "five");
   tree.WriteProcess("9", "nine");
   ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  EXPECT_THAT(ProcessIds(testing::Walk(source.Snapshot(), 0)), ElementsAre(0u, 5u, 9u));
+  EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 5u, 9u));
 
   source.ReleaseSnapshot();
   EXPECT_FALSE(source.HasSnapshot());
-  EXPECT_TRUE(source.Snapshot().empty());
+  EXPECT_EQ(source.SnapshotLength(), 0u);
 }
 
 TEST(ProcSnapshotTest, AMissingRootGivesNoSnapshot) {

@@ -22,7 +22,7 @@ NtStatus Query(ProcSnapshotSource& source, std::uint32_t informationClass, void*
       return status;
     }
   }
-  const auto needed = static_cast<std::uint32_t>(source.Snapshot().size());
+  const auto needed = static_cast<std::uint32_t>(source.SnapshotLength());
   if (returnLength != nullptr) *returnLength = needed;
   if (bufferLength < needed) return kStatusInfoLengthMismatch;
   if (buffer == nullptr) return kStatusAccessViolation;

@@ -275,15 +275,6 @@ void StoreLittleEndian(std::byte* at, T value) {
   }
 }
 
-template <typename T>
-T LoadLittleEndian(const std::byte* at) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) {
-    value |= static_cast<std::uint64_t>(at[i]) << (8 * i);
-  }
-  return static_cast<T>(value);
-}
-
 }  // namespace
 
 ProcSystemParameters ProcSystemParameters::FromSystem() {
@@ -304,43 +295,36 @@ ProcSnapshotSource::ProcSnapshotSource(std::string procRoot, ProcSystemParameter
 }
 
 NtStatus ProcSnapshotSource::TakeSnapshot() {
-  hasSnapshot_ = false;
+  ReleaseSnapshot();
   try {
     if (!root_.IsOpen()) OpenRoot();
     ListProcessIds();
-    entries_.clear();
-    namePool_.clear();
     entries_.reserve(processIds_.size() + 1);
+    // A little more than the last scan's names, so that a few new ones do
+    // not double the pool.
+    namePool_.reserve(lastNamePoolLength_ + lastNamePoolLength_ / 16);
     AddIdleEntry();
     for (const std::uint32_t processId : processIds_) AddProcessEntry(processId);
-    LayOutRecords();
+    std::vector<std::uint32_t>().swap(processIds_);
+    MeasureRecords();
   } catch (const ScanFailure& failure) {
+    ReleaseSnapshot();
     return failure.status;
+  } catch (...) {
+    ReleaseSnapshot();
+    throw;
   }
   hasSnapshot_ = true;
   return kStatusSuccess;
 }
 
-std::span<const std::byte> ProcSnapshotSource::Snapshot() const {
-  if (!hasSnapshot_) return {};
-  return records_;
-}
-
-void ProcSnapshotSource::CopySnapshotTo(std::byte* destination) const {
-  if (!hasSnapshot_) return;
-  std::memcpy(destination, records_.data(), records_.size());
-  const auto base = reinterpret_cast<std::uintptr_t>(destination);
-  std::size_t cursor = 0;
-  while (true) {
-    const std::byte* record = records_.data() + cursor;
-    if (LoadLittleEndian<std::uint16_t>(record + kLayout.nameLength) != 0) {
-      const auto offset = LoadLittleEndian<std::uint64_t>(record + kLayout.nameAddress);
-      StoreLittleEndian<std::uint64_t>(destination + cursor + kLayout.nameAddress, base + offset);
-    }
-    const auto next = LoadLittleEndian<std::uint32_t>(record + kLayout.nextEntryOffset);
-    if (next == 0) break;
-    cursor += next;
-  }
+void ProcSnapshotSource::ReleaseSnapshot() {
+  hasSnapshot_ = false;
+  snapshotLength_ = 0;
+  if (!namePool_.empty()) lastNamePoolLength_ = namePool_.size();
+  std::vector<std::uint32_t>().swap(processIds_);
+  std::vector<Entry>().swap(entries_);
+  std::u16string().swap(namePool_);
 }
 
 void ProcSnapshotSource::OpenRoot() {
@@ -357,6 +341,8 @@ void ProcSnapshotSource::ListProcessIds() {
   if (::lseek(root_.get(), 0, SEEK_SET) != 0) FailScan(StatusForError(errno));
   directoryBuffer_.resize(kDirectoryBufferLength);
   processIds_.clear();
+  // As many as the last scan found, and a little more.
+  processIds_.reserve(lastProcessCount_ + lastProcessCount_ / 16);
   while (true) {
     const ssize_t got = ::getdents64(root_.get(), directoryBuffer_.data(), directoryBuffer_.size());
     if (got < 0) {
@@ -510,24 +496,38 @@ std::string_view ProcSnapshotSource::ReadExeBaseName(std::uint32_t processId) {
 }
 
 void ProcSnapshotSource::AppendName(Entry& entry, std::string_view utf8Name) {
-  entry.nameStart = namePool_.size();
+  const std::size_t start = namePool_.size();
   AppendUtf8AsUtf16(utf8Name, namePool_);
-  entry.nameLength = namePool_.size() - entry.nameStart;
+  // Each name is at most kNameSourceCapacity units, and the records' total
+  // length is held to 32 bits (MeasureRecords), so the pool's stays far
+  // below this; a pool beyond it is no snapshot the query could report.
+  if (namePool_.size() > std::numeric_limits<std::uint32_t>::max()) {
+    throw std::length_error("process names longer than 4 Gi units");
+  }
+  entry.nameStart = static_cast<std::uint32_t>(start);
+  entry.nameLength = static_cast<std::uint32_t>(namePool_.size() - start);
 }
 
-void ProcSnapshotSource::LayOutRecords() {
+void ProcSnapshotSource::MeasureRecords() {
   std::size_t total = 0;
   for (const Entry& entry : entries_) total += RecordLength(entry.nameLength);
   // The query reports lengths in 32 bits.
   if (total > std::numeric_limits<std::uint32_t>::max()) {
     throw std::length_error("process snapshot longer than 4 GiB");
   }
-  records_.assign(total, std::byte{0});
+  snapshotLength_ = total;
+  lastProcessCount_ = entries_.size();
+}
 
+void ProcSnapshotSource::CopySnapshotTo(std::byte* destination) const {
+  if (!hasSnapshot_) return;
+  // The caller's buffer holds anything: padding and unused fields are zero.
+  std::memset(destination, 0, snapshotLength_);
+  const auto base = reinterpret_cast<std::uintptr_t>(destination);
   std::size_t cursor = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Entry& entry = entries_[i];
-    std::byte* record = records_.data() + cursor;
+    std::byte* record = destination + cursor;
     const std::size_t length = RecordLength(entry.nameLength);
     const bool last = i + 1 == entries_.size();
     StoreLittleEndian<std::uint32_t>(record + kLayout.nextEntryOffset,
@@ -540,11 +540,12 @@ void ProcSnapshotSource::LayOutRecords() {
     if (entry.nameLength != 0) {
       const auto nameBytes = static_cast<std::uint16_t>(entry.nameLength * sizeof(char16_t));
       // The counted string: Length, MaximumLength (with the NUL), then the
-      // text's offset, made an address when the snapshot is copied out.
+      // text's address, just after the record's fixed part.
       StoreLittleEndian<std::uint16_t>(record + kLayout.nameLength, nameBytes);
       StoreLittleEndian<std::uint16_t>(record + kLayout.nameLength + 2,
                                        static_cast<std::uint16_t>(nameBytes + sizeof(char16_t)));
-      StoreLittleEndian<std::uint64_t>(record + kLayout.nameAddress, cursor + kLayout.recordLength);
+      StoreLittleEndian<std::uint64_t>(record + kLayout.nameAddress,
+                                       base + cursor + kLayout.recordLength);
       std::byte* text = record + kLayout.recordLength;
       for (std::size_t unit = 0; unit < entry.nameLength; ++unit) {
         StoreLittleEndian<char16_t>(text + unit * sizeof(char16_t),

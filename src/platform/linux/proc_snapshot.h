@@ -12,9 +12,10 @@
 // failure to read it, and a file that does not read as the kernel writes it,
 // fails the whole scan with a status.
 //
-// The kept snapshot stores each name address as the name's offset from the
-// snapshot's start: CopySnapshotTo relocates them to absolute addresses in
-// the destination buffer.
+// The kept snapshot is only the values the records need (about 40 bytes a
+// process, and its name): the records themselves are laid out once, by
+// CopySnapshotTo, straight into the caller's buffer, so the program never
+// holds a second copy of them. ReleaseSnapshot gives that storage back.
 #pragma once
 
 #include <cstddef>
@@ -58,30 +59,30 @@ class ProcSnapshotSource {
 
   bool HasSnapshot() const { return hasSnapshot_; }
 
-  // The kept snapshot's records, name addresses as offsets from its start
-  // (so ProcessRecords(Snapshot(), 0, kRecordLayout64) walks it). Empty when
-  // none is kept.
-  std::span<const std::byte> Snapshot() const;
+  // The length in bytes of the kept snapshot's records; 0 when none is kept.
+  std::size_t SnapshotLength() const { return hasSnapshot_ ? snapshotLength_ : 0; }
 
-  // Writes the kept snapshot to `destination` (at least Snapshot().size()
-  // bytes, any alignment) with every name address made absolute: the address
-  // of the name inside `destination`.
+  // Lays out the kept snapshot's records in `destination` (at least
+  // SnapshotLength() bytes, any alignment; every byte is written), each name
+  // address the address of the name inside `destination`.
   void CopySnapshotTo(std::byte* destination) const;
 
-  // Forgets the kept snapshot; its storage stays for the next scan.
-  void ReleaseSnapshot() { hasSnapshot_ = false; }
+  // Forgets the kept snapshot and frees its storage: between refreshes the
+  // stand-in holds nothing that grows with the process table. The next scan
+  // reserves what this one needed, so it grows nothing step by step.
+  void ReleaseSnapshot();
 
  private:
   // One process's values, as the scan collects them before the records are
-  // laid out.
+  // laid out: kept until the fill, so as small as the values allow.
   struct Entry {
     std::uint32_t processId;
     std::uint32_t threadCount;
     std::int64_t userTime;    // 100 ns units
     std::int64_t kernelTime;  // 100 ns units
     std::uint64_t workingSetSize;
-    std::size_t nameStart;   // into namePool_, UTF-16 code units
-    std::size_t nameLength;  // UTF-16 code units
+    std::uint32_t nameStart;   // into namePool_, UTF-16 code units
+    std::uint32_t nameLength;  // UTF-16 code units
   };
 
   // These throw the scan's failure (see TakeSnapshot).
@@ -107,21 +108,26 @@ class ProcSnapshotSource {
   // empty when the link cannot be read.
   std::string_view ReadExeBaseName(std::uint32_t processId);
   void AppendName(Entry& entry, std::string_view utf8Name);
-  void LayOutRecords();
+  // Sets snapshotLength_ from the entries.
+  void MeasureRecords();
 
   std::string procRoot_;
   ProcSystemParameters parameters_;
   const ProcFiles* files_;
   FileDescriptor root_;  // the /proc root, opened on first use and kept
 
-  // Reused from scan to scan, so a steady process table allocates nothing.
+  // Of fixed size, reused from scan to scan.
   std::vector<std::byte> directoryBuffer_;
+  std::string nameScratch_;
+  std::string linkScratch_;
+  // The scan's lists, freed after each fill (see ReleaseSnapshot).
   std::vector<std::uint32_t> processIds_;
   std::vector<Entry> entries_;
   std::u16string namePool_;
-  std::string nameScratch_;
-  std::string linkScratch_;
-  std::vector<std::byte> records_;
+  // What the last scan needed, to reserve at the next.
+  std::size_t lastProcessCount_ = 0;
+  std::size_t lastNamePoolLength_ = 0;
+  std::size_t snapshotLength_ = 0;
   bool hasSnapshot_ = false;
 };
 
