@@ -21,6 +21,7 @@
 #include "common/synthetic_query.h"
 #include "native_query.h"
 #include "support/single_query_loader.h"
+#include "vcl/comctrls.h"
 
 namespace {
 
@@ -39,9 +40,12 @@ double Median(std::vector<std::uint64_t> values) {
   return static_cast<double>(values[values.size() / 2]);
 }
 
-// The platform's query, with its own allocations counted apart.
+// The platform's query, with its own allocations counted apart, and the
+// heap it holds: all the time, and from the size query to the fill call.
 proclist::NtQuerySystemInformationFunction platformQuery = nullptr;
 std::uint64_t queryAllocations = 0;
+std::int64_t heldByQuery = 0;
+std::int64_t heldBetweenCalls = 0;
 
 proclist::NtStatus PROCLIST_NTAPI CountingQuery(std::uint32_t informationClass, void* buffer,
                                                 std::uint32_t bufferLength,
@@ -49,7 +53,10 @@ proclist::NtStatus PROCLIST_NTAPI CountingQuery(std::uint32_t informationClass, 
   const AllocationMeter meter;
   const proclist::NtStatus status =
       platformQuery(informationClass, buffer, bufferLength, returnLength);
-  queryAllocations += meter.Take().allocations;
+  const proclist::bench::AllocationCount used = meter.Take();
+  queryAllocations += used.allocations;
+  heldByQuery += used.liveBytes;
+  if (buffer == nullptr) heldBetweenCalls = heldByQuery;
   return status;
 }
 
@@ -105,6 +112,24 @@ void BM_Memory_SyntheticSteady(benchmark::State& state) {
   state.counters["rows"] = form.RowCount();
 }
 
+// What a row costs: the live heap the first refresh of 10,000 synthetic
+// rows leaves (the rows' objects in their list and every text's storage;
+// the snapshot is gone by then), per row.
+void BM_Memory_RowBytes(benchmark::State& state) {
+  const proclist::bench::SyntheticSnapshot snapshot(10'000);
+  proclist::bench::ServeSyntheticSnapshot(snapshot);
+  double perRow = 0;
+  for (auto _ : state) {
+    proclist::bench::HeadlessForm form;
+    const std::int64_t before = proclist::bench::Allocations().liveBytes;
+    form.Refresh();
+    perRow =
+        static_cast<double>(proclist::bench::Allocations().liveBytes - before) / form.RowCount();
+  }
+  state.counters["heap_bytes_per_row"] = perRow;
+  state.counters["row_object_bytes"] = sizeof(vcl::TListItem);
+}
+
 // The machine's own process table through the real stand-in, 10,000 times.
 void BM_Memory_RealTable(benchmark::State& state) {
   BindCountingPlatformQuery();
@@ -153,8 +178,14 @@ void BM_Memory_RealTable(benchmark::State& state) {
   state.counters["rows_most"] = mostRows;
   state.counters["live_heap_before_kb"] = static_cast<double>(liveBefore) / 1024;
   state.counters["live_heap_after_kb"] = static_cast<double>(liveAfter) / 1024;
+  // The stand-in's own heap per process while the caller allocates its
+  // buffer, and all of it between refreshes.
+  state.counters["stand_in_held_bytes_per_process"] =
+      static_cast<double>(heldBetweenCalls) / form.RowCount();
+  state.counters["stand_in_held_between_refreshes_bytes"] = static_cast<double>(heldByQuery);
 }
 
+BENCHMARK(BM_Memory_RowBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_SyntheticSteady)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_RealTable)->Iterations(10'000)->Unit(benchmark::kMillisecond);
 

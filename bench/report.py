@@ -141,6 +141,12 @@ def memory(directory):
     m = medians(data)
     synthetic = next(v for k, v in m.items() if k.startswith("BM_Memory_SyntheticSteady"))
     real = next(v for k, v in m.items() if k.startswith("BM_Memory_RealTable"))
+    per_row = next((v for k, v in m.items() if k.startswith("BM_Memory_RowBytes")), None)
+    if per_row is not None:
+        add("5 memory", "heap per row, 10k synthetic rows (row object + its texts)",
+            f"{per_row['heap_bytes_per_row']:.0f} B (object {per_row['row_object_bytes']:.0f} B)",
+            "",
+            "(info)", None)
     steady = synthetic["allocations_max"]
     add("5 memory", "allocations per refresh, 10k fixed rows (max of 1000)",
         f"{steady:.0f} (first refresh {synthetic['first_refresh_allocations']:.0f})", "",
@@ -158,10 +164,16 @@ def memory(directory):
         f"{real['refresh_allocations_max']:.0f}, exactly 1 in "
         f"{real['refreshes_with_one_allocation']:.0f}", "",
         "median = 1 (+ rows that grew)", real["refresh_allocations_median"] == 1)
+    # Its three lists (PIDs, values, names), freed after each fill so that
+    # nothing of the table stays between refreshes.
     add("5 memory", "the stand-in's own allocations per call pair, real table",
         f"median {real['query_allocations_median']:.0f}, max "
-        f"{real['query_allocations_max']:.0f}", "", "median = 0",
-        real["query_allocations_median"] == 0)
+        f"{real['query_allocations_max']:.0f}", "", "median <= 3",
+        real["query_allocations_median"] <= 3)
+    add("5 memory", "the stand-in's heap: in a refresh (per process) / between refreshes",
+        f"{real['stand_in_held_bytes_per_process']:.0f} B / "
+        f"{real['stand_in_held_between_refreshes_bytes'] / 1024:.0f} KB", "",
+        "(info)", None)
     # Rows beyond the most the list has held before keep their storage for
     # later refreshes, and a row's strings grow when a longer text comes to
     # it: growth then is the rows' own, not a leak. Such growth shows as a
