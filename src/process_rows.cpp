@@ -6,17 +6,27 @@ namespace proclist {
 
 void AddProcessRows(const ProcessRecords& records, std::u16string_view thousandSeparator,
                     vcl::TListItems& items) {
-  // Every text is formed straight into the row's own strings: a row reused
+  // Every text is formed straight into the row's one string: a row reused
   // from the last refresh usually gets texts of the same lengths, and then
   // nothing is allocated or copied twice.
   for (const ProcessRecord& record : records) {
     vcl::TListItem& item = items.Add();
-    record.CopyName(item.Caption);
-    if (item.Caption.empty()) FormatNameCell(item.Caption, item.Caption);
-    FormatPidCell(record.processId, item.SubItems.AddForOverwrite());
-    FormatMemoryCell(record.workingSetSize, thousandSeparator, item.SubItems.AddForOverwrite());
-    FormatThreadsCell(record.threadCount, item.SubItems.AddForOverwrite());
-    FormatCpuTimeCell(record.userTime, record.kernelTime, item.SubItems.AddForOverwrite());
+    item.SetCaptionWith([&record](std::u16string& out) {
+      const std::size_t start = out.size();
+      record.AppendName(out);
+      if (out.size() == start) out.append(kUnnamedProcessCaption);
+    });
+    item.SubItems.AddWith([&record](std::u16string& out) { AppendPidCell(record.processId, out); });
+    item.SubItems.AddWith([&](std::u16string& out) {
+      AppendMemoryCell(record.workingSetSize, thousandSeparator, out);
+    });
+    item.SubItems.AddWith(
+        [&record](std::u16string& out) { AppendThreadsCell(record.threadCount, out); });
+    item.SubItems.AddWith([&record](std::u16string& out) {
+      AppendCpuTimeCell(record.userTime, record.kernelTime, out);
+    });
+    // A new row's storage grew in steps, to more than its texts need.
+    item.TrimStorage();
   }
 }
 

@@ -169,20 +169,25 @@ std::size_t DigitCount(std::uint32_t value) {
   return static_cast<std::size_t>((value + kDigitCountTable[std::bit_width(value | 1u) - 1]) >> 32);
 }
 
-// Whether `out` takes a fixed length without growing. The fast paths leave
-// growth to the general ones, so that they themselves call nothing.
+// A cell is appended to the end of `out`: the number cells go after what
+// it holds (a list row keeps all its texts in one string), so every write
+// below is relative to the cell's start, and growth keeps what is before.
+
+// Whether `out` takes a fixed length more without growing. The fast paths
+// leave growth to the general ones, so that they themselves call nothing.
 bool HasRoom(const std::u16string& out, std::size_t length) {
-  return out.capacity() >= length;
+  return out.capacity() - out.size() >= length;
 }
 
 // Only after HasRoom(out, length): a few stores once inlined.
 char16_t* FixedCell(std::u16string& out, std::size_t length) {
-  out.assign(length, u'\0');
-  return out.data();
+  const std::size_t start = out.size();
+  out.append(length, u'\0');
+  return out.data() + start;
 }
 
-void CutCell(std::u16string& out, std::size_t length) {
-  out.erase(length);
+void CutCell(std::u16string& out, const char16_t* cell, std::size_t length) {
+  out.erase(static_cast<std::size_t>(cell - out.data()) + length);
 }
 
 // Writes the digits of `value` so that they end just before `end`, and
@@ -213,10 +218,10 @@ std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? 0 - bits : bits;
 }
 
-// Resizes `out` to `length` and returns the end of its text.
+// Appends `length` units to `out` and returns the end of its text.
 char16_t* Resize(std::u16string& out, std::size_t length) {
-  out.resize(length);
-  return out.data() + length;
+  out.resize(out.size() + length);
+  return out.data() + out.size();
 }
 
 // The name: copied in four pieces of eight units, the middle two moved back
@@ -237,7 +242,7 @@ constexpr std::size_t kNameCellLength = 4 * kNamePiece;
 
 void AssignName(std::u16string_view text, std::u16string& out) {
   const std::size_t length = text.size();
-  if (length < kNamePiece || length > kNameCellLength || !HasRoom(out, kNameCellLength))
+  if (length < kNamePiece || length > kNameCellLength || out.capacity() < kNameCellLength)
       [[unlikely]] {
     AssignNameGeneral(text, out);
     return;
@@ -250,12 +255,14 @@ void AssignName(std::u16string_view text, std::u16string& out) {
   std::memcpy(pieces[1], text.data() + second, sizeof pieces[1]);
   std::memcpy(pieces[2], text.data() + third, sizeof pieces[2]);
   std::memcpy(pieces[3], text.data() + last, sizeof pieces[3]);
+  // The name is the cell's whole text, read before this.
+  out.clear();
   char16_t* const cell = FixedCell(out, kNameCellLength);
   std::memcpy(cell, pieces[0], sizeof pieces[0]);
   std::memcpy(cell + second, pieces[1], sizeof pieces[1]);
   std::memcpy(cell + third, pieces[2], sizeof pieces[2]);
   std::memcpy(cell + last, pieces[3], sizeof pieces[3]);
-  CutCell(out, length);
+  CutCell(out, cell, length);
 }
 
 // A PID or thread count of up to seven digits (every Linux PID: pid_max is
@@ -264,26 +271,26 @@ void AssignName(std::u16string_view text, std::u16string& out) {
 constexpr std::size_t kCountCellLength = 7;
 constexpr std::uint32_t kCountCellLimit = 10'000'000;
 
-void AssignCount(std::uint32_t value, std::u16string& out);
+void AppendCount(std::uint32_t value, std::u16string& out);
 
-[[gnu::noinline]] void AssignCountGeneral(std::uint32_t value, std::u16string& out) {
+[[gnu::noinline]] void AppendCountGeneral(std::uint32_t value, std::u16string& out) {
   if (value < kCountCellLimit) {
-    out.reserve(kCountCellLength);
-    AssignCount(value, out);
+    out.reserve(out.size() + kCountCellLength);
+    AppendCount(value, out);
   } else {
     WriteDigitsBackwards(value, Resize(out, DigitCount(value)));
   }
 }
 
-void AssignCount(std::uint32_t value, std::u16string& out) {
+void AppendCount(std::uint32_t value, std::u16string& out) {
   if (value >= kCountCellLimit || !HasRoom(out, kCountCellLength)) [[unlikely]] {
-    AssignCountGeneral(value, out);
+    AppendCountGeneral(value, out);
     return;
   }
   const std::size_t digitCount = DigitCount(value);
-  WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount],
-                   FixedCell(out, kCountCellLength));
-  CutCell(out, digitCount);
+  char16_t* const cell = FixedCell(out, kCountCellLength);
+  WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount], cell);
+  CutCell(out, cell, digitCount);
 }
 
 constexpr std::u16string_view kKilobyteTail = u" KB";
@@ -343,7 +350,7 @@ constexpr GroupedLayout kGroupedLayouts[] = {{},
 
 // Any size and separator, right to left into the cell sized to its length.
 template <typename Unsigned>
-void AssignKilobytesRightToLeft(Unsigned kilobytes, std::u16string_view separator,
+void AppendKilobytesRightToLeft(Unsigned kilobytes, std::u16string_view separator,
                                 std::u16string& out) {
   const std::size_t digitCount = DigitCount(kilobytes);
   const std::size_t separatorCount = (digitCount - 1) / 3;
@@ -368,21 +375,21 @@ bool FitsFixedMemoryCell(std::uint64_t kilobytes, std::u16string_view separator)
          (separator.empty() && kilobytes < kUngroupedKilobyteLimit);
 }
 
-void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out);
+void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out);
 
-[[gnu::noinline]] void AssignKilobytesGeneral(std::uint64_t kilobytes,
+[[gnu::noinline]] void AppendKilobytesGeneral(std::uint64_t kilobytes,
                                               std::u16string_view separator, std::u16string& out) {
   if (FitsFixedMemoryCell(kilobytes, separator)) {
-    out.reserve(kMemoryCellLength);
-    AssignKilobytes(kilobytes, separator, out);
+    out.reserve(out.size() + kMemoryCellLength);
+    AppendKilobytes(kilobytes, separator, out);
   } else if (kilobytes <= UINT32_MAX) {
-    AssignKilobytesRightToLeft(static_cast<std::uint32_t>(kilobytes), separator, out);
+    AppendKilobytesRightToLeft(static_cast<std::uint32_t>(kilobytes), separator, out);
   } else {
-    AssignKilobytesRightToLeft(kilobytes, separator, out);
+    AppendKilobytesRightToLeft(kilobytes, separator, out);
   }
 }
 
-void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
+void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
   if (HasRoom(out, kMemoryCellLength)) [[likely]] {
     if (separator.size() == 1 && kilobytes < kGroupedKilobyteLimit) {
       // The leading group, then both further groups, each after a
@@ -408,7 +415,7 @@ void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
       p[5] = SecondOfPair(straddlingPair);
       WritePair(lastPair, p + 6);
       WriteKilobyteTail(cell + layout.tailOffset);
-      CutCell(out, layout.tailOffset + kKilobyteTail.size());
+      CutCell(out, cell, layout.tailOffset + kKilobyteTail.size());
       return;
     }
     if (separator.empty() && kilobytes < kUngroupedKilobyteLimit) {
@@ -417,11 +424,11 @@ void AssignKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
       char16_t* const cell = FixedCell(out, kMemoryCellLength);
       WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount], cell);
       WriteKilobyteTail(cell + digitCount);
-      CutCell(out, digitCount + kKilobyteTail.size());
+      CutCell(out, cell, digitCount + kKilobyteTail.size());
       return;
     }
   }
-  AssignKilobytesGeneral(kilobytes, separator, out);
+  AppendKilobytesGeneral(kilobytes, separator, out);
 }
 
 // "%.2d" of a value in (-60, 60): two digits, after a sign if negative.
@@ -437,13 +444,13 @@ constexpr std::size_t kCpuTimeCellLength = 4 + 6;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kFixedCpuTimeLimit = std::uint64_t{10'000} * 3600 * kTicksPerSecond;
 
-void AssignCpuTime(std::uint64_t total, std::u16string& out);
+void AppendCpuTime(std::uint64_t total, std::u16string& out);
 
 // Any total, with signs on each part as "%d:%.2d:%.2d" prints them.
-[[gnu::noinline]] void AssignCpuTimeGeneral(std::uint64_t total, std::u16string& out) {
+[[gnu::noinline]] void AppendCpuTimeGeneral(std::uint64_t total, std::u16string& out) {
   if (total < kFixedCpuTimeLimit) {
-    out.reserve(kCpuTimeCellLength);
-    AssignCpuTime(total, out);
+    out.reserve(out.size() + kCpuTimeCellLength);
+    AppendCpuTime(total, out);
     return;
   }
   const std::int64_t seconds = static_cast<std::int64_t>(total) / kTicksPerSecond;
@@ -467,9 +474,9 @@ void AssignCpuTime(std::uint64_t total, std::u16string& out);
 
 // `total` holds the sum's bits: read as unsigned, a negative total is beyond
 // the fixed path and goes to the general writer.
-void AssignCpuTime(std::uint64_t total, std::u16string& out) {
+void AppendCpuTime(std::uint64_t total, std::u16string& out) {
   if (total >= kFixedCpuTimeLimit || !HasRoom(out, kCpuTimeCellLength)) [[unlikely]] {
-    AssignCpuTimeGeneral(total, out);
+    AppendCpuTimeGeneral(total, out);
     return;
   }
   // Under 10^4 hours the seconds fit 32 bits: one 64-bit division. Hours,
@@ -496,7 +503,7 @@ void AssignCpuTime(std::uint64_t total, std::u16string& out) {
   WritePair(minutes, p + 1);
   p[3] = u':';
   WritePair(secs, p + 4);
-  CutCell(out, digitCount + 6);
+  CutCell(out, cell, digitCount + 6);
 }
 
 }  // namespace
@@ -505,28 +512,55 @@ void FormatNameCell(std::u16string_view name, std::u16string& out) {
   AssignName(name.empty() ? kUnnamedProcessCaption : name, out);
 }
 
+void AppendPidCell(std::uint32_t processId, std::u16string& out) {
+  AppendCount(processId, out);
+}
+
+void AppendMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  AppendKilobytes(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void AppendMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  AppendKilobytes(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void AppendThreadsCell(std::uint32_t threadCount, std::u16string& out) {
+  AppendCount(threadCount, out);
+}
+
+void AppendCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
+  // Garbage times must not be undefined behaviour: the sum wraps, as the
+  // original run time's unchecked 64-bit addition does.
+  AppendCpuTime(static_cast<std::uint64_t>(userTime) + static_cast<std::uint64_t>(kernelTime), out);
+}
+
 void FormatPidCell(std::uint32_t processId, std::u16string& out) {
-  AssignCount(processId, out);
+  out.clear();
+  AppendPidCell(processId, out);
 }
 
 void FormatMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
                       std::u16string& out) {
-  AssignKilobytes(workingSetSize >> 10, thousandSeparator, out);
+  out.clear();
+  AppendMemoryCell(workingSetSize, thousandSeparator, out);
 }
 
 void FormatMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
                       std::u16string& out) {
-  AssignKilobytes(workingSetSize >> 10, thousandSeparator, out);
+  out.clear();
+  AppendMemoryCell(workingSetSize, thousandSeparator, out);
 }
 
 void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out) {
-  AssignCount(threadCount, out);
+  out.clear();
+  AppendThreadsCell(threadCount, out);
 }
 
 void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
-  // Garbage times must not be undefined behaviour: the sum wraps, as the
-  // original run time's unchecked 64-bit addition does.
-  AssignCpuTime(static_cast<std::uint64_t>(userTime) + static_cast<std::uint64_t>(kernelTime), out);
+  out.clear();
+  AppendCpuTimeCell(userTime, kernelTime, out);
 }
 
 std::u16string_view FormatProcessCount(int rowCount,

@@ -49,6 +49,19 @@ void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out);
 // part, as "%d:%.2d:%.2d" would print it.
 void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out);
 
+// The number cells appended to `out` instead: the same texts, after what
+// `out` holds, for a caller that keeps several texts in one string. They
+// allocate nothing while the string has room for the text's fixed width
+// after its end (7 code units for the PID and thread cells, 14 for the
+// memory cell, 10 for the CPU time cell).
+void AppendPidCell(std::uint32_t processId, std::u16string& out);
+void AppendMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out);
+void AppendMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out);
+void AppendThreadsCell(std::uint32_t threadCount, std::u16string& out);
+void AppendCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out);
+
 // The count label: kProcessCountPrefix followed by the count in signed decimal.
 void FormatProcessCount(int rowCount, std::u16string& out);
 

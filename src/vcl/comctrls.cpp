@@ -1,14 +1,108 @@
 #include "vcl/comctrls.h"
 
+#include <utility>
+
 #include "vcl/property_readers.h"
 
 namespace vcl {
 
-const String& TListItem::ColumnText(int column) const {
-  static const String kEmpty;
-  if (column == 0) return Caption;
-  if (column < 0 || column > SubItems.Count()) return kEmpty;
-  return SubItems[column - 1];
+namespace {
+
+// A length of this or more takes two code units: the first, with its top
+// bit set, holds the upper bits.
+constexpr std::size_t kLongTextLength = 0x8000;
+// A row's texts need a few units more than their length at most while a
+// number cell is formed at its fixed width; a little more lets a text grow
+// by a digit without a new block.
+constexpr std::size_t kRowRoom = 8;
+
+// The length that starts at `at`, and where its text starts.
+std::pair<std::size_t, std::size_t> LengthAt(const String& texts, std::size_t at) {
+  const std::size_t first = texts[at];
+  if (first < kLongTextLength) return {first, at + 1};
+  return {((first - kLongTextLength) << 16) | texts[at + 1], at + 2};
+}
+
+void AppendLength(std::size_t length, String& texts) {
+  if (length < kLongTextLength) {
+    texts.push_back(static_cast<char16_t>(length));
+  } else {
+    texts.push_back(static_cast<char16_t>(kLongTextLength | (length >> 16)));
+    texts.push_back(static_cast<char16_t>(length & 0xFFFF));
+  }
+}
+
+// One text as the row stores it.
+void AppendEntry(std::u16string_view text, String& texts) {
+  AppendLength(text.size(), texts);
+  texts.append(text);
+  texts.push_back(u'\0');
+}
+
+}  // namespace
+
+void TListSubItems::Add(std::u16string_view text) {
+  EnsureCaption();
+  AppendEntry(text, texts_);
+  ++count_;
+}
+
+void TListSubItems::Clear() {
+  texts_.clear();
+  count_ = 0;
+}
+
+std::u16string_view TListSubItems::Text(int index) const {
+  if (index < 0 || static_cast<std::uint32_t>(index) > count_ || texts_.empty()) return {};
+  std::size_t at = 0;
+  for (int i = 0;; ++i) {
+    const auto [length, start] = LengthAt(texts_, at);
+    if (i == index) return {texts_.data() + start, length};
+    at = start + length + 1;
+  }
+}
+
+void TListSubItems::EnsureCaption() {
+  if (texts_.empty()) AppendEntry({}, texts_);
+}
+
+std::size_t TListSubItems::BeginText() {
+  const std::size_t start = texts_.size();
+  texts_.push_back(0);
+  return start;
+}
+
+void TListSubItems::EndText(std::size_t start) {
+  const std::size_t length = texts_.size() - start - 1;
+  if (length < kLongTextLength) {
+    texts_[start] = static_cast<char16_t>(length);
+  } else {
+    texts_[start] = static_cast<char16_t>(kLongTextLength | (length >> 16));
+    texts_.insert(start + 1, 1, static_cast<char16_t>(length & 0xFFFF));
+  }
+  texts_.push_back(u'\0');
+}
+
+void TListItem::SetCaption(std::u16string_view text) {
+  String& texts = SubItems.texts_;
+  if (SubItems.count_ == 0) {
+    texts.clear();
+    AppendEntry(text, texts);
+    return;
+  }
+  const auto [length, start] = LengthAt(texts, 0);
+  String entry;
+  AppendEntry(text, entry);
+  texts.replace(0, start + length + 1, entry);
+}
+
+void TListItem::TrimStorage() {
+  String& texts = SubItems.texts_;
+  if (texts.capacity() <= texts.size() + 2 * kRowRoom) return;
+  String trimmed;
+  trimmed.reserve(texts.size() + kRowRoom);
+  trimmed.assign(texts);
+  texts.swap(trimmed);
 }
 
 void TListItems::EndUpdate() {
@@ -28,7 +122,6 @@ void TListItems::Clear() {
 TListItem& TListItems::Add() {
   if (count_ == items_.size()) items_.emplace_back();
   TListItem& item = items_[count_++];
-  item.Caption.clear();
   item.SubItems.Clear();
   Changed();
   return item;

@@ -2,7 +2,10 @@
 // shows) and the update bracket.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "vcl/controls.h"
@@ -11,14 +14,79 @@ namespace vcl {
 
 class TListView;
 
-// One row: Caption is the first column, SubItems the others in column order.
+// A row's texts: its caption and its sub-items, all in one string, so that
+// a row costs one block of storage however many columns it has. Each text
+// follows its length (one code unit, two from 32,768 units on) and ends in
+// a NUL, so every text handed out is also NUL-terminated. Cleared for reuse,
+// the string keeps its storage.
+class TListSubItems {
+ public:
+  void Add(std::u16string_view text);
+  // Adds a sub-item that `write(out)` appends to `out`, the row's own string
+  // (its end is where the text starts; what is before must stay): a text
+  // formed in place, so that a reused row allocates nothing when it fits.
+  template <class Write>
+  void AddWith(Write&& write) {
+    EnsureCaption();
+    const std::size_t start = BeginText();
+    write(texts_);
+    EndText(start);
+    ++count_;
+  }
+  int Count() const { return static_cast<int>(count_); }
+  // NUL-terminated; valid until the row changes.
+  std::u16string_view operator[](int index) const { return Text(index + 1); }
+
+ private:
+  friend class TListItem;
+  friend class TListItems;
+  void Clear();
+  // The text at `index` among all of the row's (0 = the caption); empty
+  // past the last.
+  std::u16string_view Text(int index) const;
+  // An empty caption, when the row has no texts yet.
+  void EnsureCaption();
+  // A place for a text's length, at the end; returns where it is.
+  std::size_t BeginText();
+  // Writes the length of the text that starts after `start`, and its NUL.
+  void EndText(std::size_t start);
+
+  String texts_;  // empty: no caption and no sub-items
+  std::uint32_t count_ = 0;
+};
+
+// One row: the caption is the first column, SubItems the others in column
+// order.
 class TListItem {
  public:
-  String Caption;
-  TStrings SubItems;
+  std::u16string_view Caption() const { return SubItems.Text(0); }
+  void SetCaption(std::u16string_view text);
+  // Sets the caption to what `write(out)` appends to the empty `out`: in
+  // place when the row has no sub-items yet, as a row being filled has not.
+  template <class Write>
+  void SetCaptionWith(Write&& write) {
+    if (SubItems.count_ != 0) {
+      String text;
+      write(text);
+      SetCaption(text);
+      return;
+    }
+    SubItems.texts_.clear();
+    const std::size_t start = SubItems.BeginText();
+    write(SubItems.texts_);
+    SubItems.EndText(start);
+  }
 
-  // The text of column `column` (0 = Caption); empty past the last sub-item.
-  const String& ColumnText(int column) const;
+  TListSubItems SubItems;
+
+  // The text of column `column` (0 = the caption); empty past the last
+  // sub-item. NUL-terminated; valid until the row changes.
+  std::u16string_view ColumnText(int column) const { return SubItems.Text(column); }
+
+  // Gives back what the row's storage holds beyond its texts and a little
+  // room to grow: for a row whose texts came out shorter than its storage,
+  // as a new row's do after its storage grew in steps. Allocates only then.
+  void TrimStorage();
 };
 
 // The rows of a list view. Between BeginUpdate and the matching EndUpdate

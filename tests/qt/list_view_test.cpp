@@ -144,7 +144,7 @@ TEST_F(ListViewTest, ReadsTheTextsFromTheListsOwnRows) {
   items.BeginUpdate();
   items.Clear();
   vcl::TListItem& item = items.Add();
-  item.Caption = u"only";
+  item.SetCaption(u"only");
   item.SubItems.Add(u"7");
   EXPECT_EQ(resets.count(), 0);  // nothing is told inside the bracket
   items.EndUpdate();
@@ -283,7 +283,7 @@ TEST_F(ListViewTest, DrawsHiddenCharactersAsSymbolsAndTellsScreenReadersTheSame)
     const testing_support::NameAsShown& entry =
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
-    EXPECT_EQ(items[row].Caption, entry.name);
+    EXPECT_EQ(items[row].Caption(), entry.name);
     EXPECT_EQ(drawn[static_cast<std::size_t>(row)], entry.shown);
     QAccessibleInterface* const cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr);

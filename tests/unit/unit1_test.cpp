@@ -24,8 +24,8 @@ using testing_support::FixtureRecord;
 constexpr std::int64_t kSecond = 10'000'000;
 
 std::vector<std::u16string> Row(const vcl::TListItem& item) {
-  std::vector<std::u16string> row{item.Caption};
-  for (int i = 0; i < item.SubItems.Count(); ++i) row.push_back(item.SubItems[i]);
+  std::vector<std::u16string> row{std::u16string(item.Caption())};
+  for (int i = 0; i < item.SubItems.Count(); ++i) row.emplace_back(item.SubItems[i]);
   return row;
 }
 
@@ -112,7 +112,7 @@ TEST_F(RefreshTest, EachClickReplacesTheRows) {
   SetSnapshot({{.name = u"c", .processId = 30}});
   Click();
   ASSERT_EQ(Items().Count(), 1);
-  EXPECT_EQ(Items()[0].Caption, u"c");
+  EXPECT_EQ(Items()[0].Caption(), u"c");
   EXPECT_EQ(Items()[0].SubItems.Count(), 4);
   EXPECT_EQ(LabelText(), u"プロセス数 : 1");
 
@@ -220,7 +220,7 @@ TEST_F(RefreshTest, AMalformedChainKeepsTheRowsBeforeTheFault) {
                {.name = u"c", .processId = 3}});
   application_->Run();
   ASSERT_EQ(Items().Count(), 2);
-  EXPECT_EQ(Items()[1].Caption, u"b");
+  EXPECT_EQ(Items()[1].Caption(), u"b");
   EXPECT_EQ(LabelText(), u"プロセス数 : 2");
 }
 

@@ -194,7 +194,7 @@ TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
   auto& items = list.Items();
   items.BeginUpdate();
   items.BeginUpdate();
-  for (int i = 0; i < 1000; ++i) items.Add().Caption = u"row";
+  for (int i = 0; i < 1000; ++i) items.Add().SetCaption(u"row");
   items.EndUpdate();
   EXPECT_TRUE(counts.empty());
   items.EndUpdate();
@@ -213,25 +213,98 @@ TEST(ListItems, RefillingReusesTheRowsStorage) {
   vcl::TListView list(nullptr);
   auto& items = list.Items();
   vcl::TListItem& first = items.Add();
-  first.Caption = u"a fairly long process name";
+  first.SetCaption(u"a fairly long process name");
   first.SubItems.Add(u"1,234,567 KB");
   first.SubItems.Add(u"123:45:67");
-  const char16_t* captionStorage = first.Caption.data();
-  const char16_t* subItemStorage = first.SubItems[0].data();
+  const char16_t* storage = first.Caption().data();
 
   items.Clear();
   EXPECT_EQ(items.Count(), 0);
   vcl::TListItem& again = items.Add();
   EXPECT_EQ(&again, &first);
-  EXPECT_TRUE(again.Caption.empty());
+  EXPECT_TRUE(again.Caption().empty());
   EXPECT_EQ(again.SubItems.Count(), 0);
-  again.Caption = u"short";
+  again.SetCaption(u"short");
   again.SubItems.Add(u"1 KB");
-  EXPECT_EQ(again.Caption.data(), captionStorage);
-  EXPECT_EQ(again.SubItems[0].data(), subItemStorage);
+  EXPECT_EQ(again.Caption().data(), storage);
   EXPECT_EQ(again.ColumnText(1), u"1 KB");
   EXPECT_EQ(again.ColumnText(2), u"");
   EXPECT_EQ(again.ColumnText(-1), u"");
+}
+
+// One row refilled in turn with texts longer and shorter than the last, in
+// every way a row can be given them: each reads back whole and ends in a
+// NUL, whatever came before it in the row's storage.
+TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
+  const std::u16string longText(40'000, u'x');  // beyond a one-unit length
+  struct Case {
+    const char* what;
+    std::u16string caption;
+    std::vector<std::u16string> subItems;
+    bool inPlace;      // through SetCaptionWith and AddWith
+    bool captionLast;  // the caption set after the sub-items
+  };
+  const Case cases[] = {
+      {"a full row", u"systemd", {u"1", u"12,345 KB", u"1", u"0:00:07"}, false, false},
+      {"longer texts", u"a much longer process name", {u"4194304", u"1,234,567 KB"}, true, false},
+      {"shorter texts", u"a", {u"", u"1 KB"}, true, false},
+      {"no sub-items", u"alone", {}, false, false},
+      {"no caption", u"", {u"7"}, true, false},
+      {"a long caption", longText, {u"9", u"after it"}, true, false},
+      {"a long sub-item", u"b", {longText, u"after it"}, false, false},
+      {"a long sub-item in place", u"b", {u"before", longText, u"after"}, true, false},
+      {"the caption last", u"set later, and longer than before", {u"1", u"2"}, false, true},
+      {"a long caption last", longText, {u"1", u"2"}, false, true},
+  };
+  vcl::TListView list(nullptr);
+  auto& items = list.Items();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    items.Clear();
+    vcl::TListItem& item = items.Add();
+    const auto append = [](std::u16string_view text) {
+      return [text](std::u16string& out) { out.append(text); };
+    };
+    if (!c.captionLast) {
+      c.inPlace ? item.SetCaptionWith(append(c.caption)) : item.SetCaption(c.caption);
+    }
+    for (const std::u16string& text : c.subItems) {
+      c.inPlace ? item.SubItems.AddWith(append(text)) : item.SubItems.Add(text);
+    }
+    if (c.captionLast) item.SetCaption(c.caption);
+
+    EXPECT_EQ(item.Caption(), c.caption);
+    ASSERT_EQ(item.SubItems.Count(), static_cast<int>(c.subItems.size()));
+    for (int column = 0; column <= item.SubItems.Count(); ++column) {
+      const std::u16string_view text = item.ColumnText(column);
+      EXPECT_EQ(text, column == 0 ? c.caption : c.subItems[column - 1]) << column;
+      EXPECT_EQ(text.data()[text.size()], u'\0') << column;
+      if (column > 0) {
+        EXPECT_EQ(item.SubItems[column - 1], text);
+      }
+    }
+    EXPECT_EQ(item.ColumnText(item.SubItems.Count() + 1), u"");
+  }
+}
+
+// Storage grown in steps is given back down to the texts and a little room;
+// storage that fits is left alone.
+TEST(ListItems, TrimStorageKeepsTheTextsAndReleasesOnlyExcessRoom) {
+  vcl::TListView list(nullptr);
+  vcl::TListItem& item = list.Items().Add();
+  item.SetCaption(std::u16string(200, u'n'));
+  list.Items().Clear();
+  vcl::TListItem& reused = list.Items().Add();
+  reused.SetCaption(u"short name");
+  reused.SubItems.Add(u"42");
+  const char16_t* grown = reused.Caption().data();
+  reused.TrimStorage();
+  EXPECT_NE(reused.Caption().data(), grown);
+  EXPECT_EQ(reused.Caption(), u"short name");
+  EXPECT_EQ(reused.SubItems[0], u"42");
+  const char16_t* trimmed = reused.Caption().data();
+  reused.TrimStorage();
+  EXPECT_EQ(reused.Caption().data(), trimmed);
 }
 
 TEST(Strings, AddForOverwriteHandsBackAClearedStringWithItsStorage) {

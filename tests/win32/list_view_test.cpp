@@ -166,9 +166,9 @@ TEST_F(ListViewTest, TextsAreServedStraightFromTheModelsStrings) {
   const int last = items.Count() - 1;
   for (int column = 0; column < 5; ++column) {
     EXPECT_EQ(request(0, column),
-              reinterpret_cast<const wchar_t*>(items[0].ColumnText(column).c_str()));
+              reinterpret_cast<const wchar_t*>(items[0].ColumnText(column).data()));
     EXPECT_EQ(request(last, column),
-              reinterpret_cast<const wchar_t*>(items[last].ColumnText(column).c_str()));
+              reinterpret_cast<const wchar_t*>(items[last].ColumnText(column).data()));
   }
   // Rows the model does not have read as empty.
   EXPECT_STREQ(request(items.Count(), 0), L"");
@@ -459,7 +459,7 @@ TEST_F(ShownNamesTest, TheControlShowsEachNameAsDrawnAndTheRowKeepsItExact) {
     const testing_support::NameAsShown& entry =
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
-    EXPECT_EQ(items[row].Caption, entry.name);
+    EXPECT_EQ(items[row].Caption(), entry.name);
     EXPECT_EQ(ListItemText(ListWindow(), row, 0), ToWide(entry.shown));
   }
 }
@@ -477,7 +477,7 @@ TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreReq
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
     const wchar_t* const text = RequestText(FormWindow(), ListWindow(), row, 0);
-    const auto* const own = reinterpret_cast<const wchar_t*>(items[row].Caption.c_str());
+    const auto* const own = reinterpret_cast<const wchar_t*>(items[row].Caption().data());
     if (entry.name == entry.shown) {
       EXPECT_EQ(text, own);
     } else {

@@ -23,7 +23,7 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
 // What a cell draws, and what a screen reader is told it shows: the row's
 // text, with any character that would hide part of it or turn it around as
 // a visible symbol. The row itself keeps the exact text.
-QString CellText(const String& text) {
+QString CellText(std::u16string_view text) {
   return NeedsDisplayCopy(text) ? ToQString(DisplayText(text)) : ToQString(text);
 }
 

@@ -145,7 +145,7 @@ void ListViewPeer::ServeText(LVITEMW& item) {
     item.pszText = noText;
     return;
   }
-  const String& text = items[item.iItem].ColumnText(item.iSubItem);
+  const std::u16string_view text = items[item.iItem].ColumnText(item.iSubItem);
   if (NeedsDisplayCopy(text)) {
     String& copy = displayCopies_[nextDisplayCopy_];
     nextDisplayCopy_ = (nextDisplayCopy_ + 1) % displayCopies_.size();
@@ -153,9 +153,10 @@ void ListViewPeer::ServeText(LVITEMW& item) {
     item.pszText = const_cast<wchar_t*>(WideText(copy));
     return;
   }
-  // The model's string itself: it stays unchanged until the next refresh,
-  // which tells the control (ItemsChanged) before it asks again.
-  item.pszText = const_cast<wchar_t*>(WideText(text));
+  // The model's text itself, NUL-terminated in the row: it stays unchanged
+  // until the next refresh, which tells the control (ItemsChanged) before it
+  // asks again.
+  item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text.data()));
 }
 
 int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
@@ -172,11 +173,12 @@ int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
       if (!wrap) break;
       index -= count;
     }
-    const String& caption = items[index].Caption;
+    const std::u16string_view caption = items[index].Caption();
     const int length = static_cast<int>(caption.size());
     const bool partial = (find.flags & LVFI_PARTIAL) != 0;
     if (partial ? length < wanted : length != wanted) continue;
-    if (CompareStringOrdinal(WideText(caption), wanted, find.psz, wanted, TRUE) == CSTR_EQUAL) {
+    if (CompareStringOrdinal(reinterpret_cast<const wchar_t*>(caption.data()), wanted, find.psz,
+                             wanted, TRUE) == CSTR_EQUAL) {
       return index;
     }
   }
