@@ -282,7 +282,7 @@ void AppendCount(std::uint32_t value, std::u16string& out);
   }
 }
 
-void AppendCount(std::uint32_t value, std::u16string& out) {
+[[gnu::always_inline]] inline void AppendCount(std::uint32_t value, std::u16string& out) {
   if (value >= kCountCellLimit || !HasRoom(out, kCountCellLength)) [[unlikely]] {
     AppendCountGeneral(value, out);
     return;
@@ -389,7 +389,7 @@ void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
   }
 }
 
-void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
+[[gnu::always_inline]] inline void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
   if (HasRoom(out, kMemoryCellLength)) [[likely]] {
     if (separator.size() == 1 && kilobytes < kGroupedKilobyteLimit) {
       // The leading group, then both further groups, each after a
@@ -474,7 +474,7 @@ void AppendCpuTime(std::uint64_t total, std::u16string& out);
 
 // `total` holds the sum's bits: read as unsigned, a negative total is beyond
 // the fixed path and goes to the general writer.
-void AppendCpuTime(std::uint64_t total, std::u16string& out) {
+[[gnu::always_inline]] inline void AppendCpuTime(std::uint64_t total, std::u16string& out) {
   if (total >= kFixedCpuTimeLimit || !HasRoom(out, kCpuTimeCellLength)) [[unlikely]] {
     AppendCpuTimeGeneral(total, out);
     return;

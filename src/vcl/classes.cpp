@@ -23,19 +23,4 @@ bool TComponent::ReadProperty(std::string_view /*path*/, const FormValue& /*valu
   return false;
 }
 
-void TStrings::Add(std::u16string_view text) {
-  if (count_ < strings_.size()) {
-    strings_[count_].assign(text);
-  } else {
-    strings_.emplace_back(text);
-  }
-  ++count_;
-}
-
-String& TStrings::AddForOverwrite() {
-  if (count_ < strings_.size()) return strings_[count_++];
-  ++count_;
-  return strings_.emplace_back();
-}
-
 }  // namespace vcl

@@ -1,4 +1,4 @@
-// Components and their ownership, and the string list used for sub-items.
+// Components and their ownership.
 #pragma once
 
 #include <memory>
@@ -50,25 +50,6 @@ class TComponent {
  private:
   TComponent* owner_;
   std::vector<std::unique_ptr<TComponent>> components_;
-};
-
-// A list of strings that keeps its strings' storage when cleared, so filling
-// it again with texts of similar length allocates nothing.
-class TStrings {
- public:
-  void Add(std::u16string_view text);
-  // Appends a string for the caller to overwrite whole, and returns it. Its
-  // content is unspecified (a reused string keeps its old text and storage,
-  // so a formatter that sets the length itself allocates nothing). The
-  // reference stays valid until the next Add.
-  String& AddForOverwrite();
-  void Clear() { count_ = 0; }
-  int Count() const { return static_cast<int>(count_); }
-  const String& operator[](int index) const { return strings_[static_cast<std::size_t>(index)]; }
-
- private:
-  std::vector<String> strings_;  // [0, count_) are live; the rest are kept for reuse
-  std::size_t count_ = 0;
 };
 
 }  // namespace vcl

@@ -283,8 +283,17 @@ TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
         EXPECT_EQ(item.SubItems[column - 1], text);
       }
     }
-    EXPECT_EQ(item.ColumnText(item.SubItems.Count() + 1), u"");
+    for (const int past : {-1, item.SubItems.Count() + 1}) {
+      const std::u16string_view none = item.ColumnText(past);
+      EXPECT_TRUE(none.empty()) << past;
+      EXPECT_EQ(none.data()[0], u'\0') << past;
+    }
   }
+  // A row with no texts at all has an empty caption, NUL-terminated too.
+  items.Clear();
+  const std::u16string_view caption = items.Add().Caption();
+  EXPECT_TRUE(caption.empty());
+  EXPECT_EQ(caption.data()[0], u'\0');
 }
 
 // Storage grown in steps is given back down to the texts and a little room;
@@ -305,26 +314,6 @@ TEST(ListItems, TrimStorageKeepsTheTextsAndReleasesOnlyExcessRoom) {
   const char16_t* trimmed = reused.Caption().data();
   reused.TrimStorage();
   EXPECT_EQ(reused.Caption().data(), trimmed);
-}
-
-TEST(Strings, AddForOverwriteHandsBackAClearedStringWithItsStorage) {
-  vcl::TStrings strings;
-  strings.Add(u"a text longer than the short-string buffer");
-  const char16_t* storage = strings[0].data();
-  strings.Clear();
-
-  vcl::String& reused = strings.AddForOverwrite();
-  EXPECT_EQ(strings.Count(), 1);
-  EXPECT_EQ(reused.data(), storage);
-  reused.assign(u"12 KB");
-  EXPECT_EQ(strings[0], u"12 KB");
-  EXPECT_EQ(strings[0].data(), storage);
-
-  vcl::String& fresh = strings.AddForOverwrite();
-  EXPECT_EQ(strings.Count(), 2);
-  EXPECT_TRUE(fresh.empty());
-  fresh.assign(u"3");
-  EXPECT_EQ(strings[1], u"3");
 }
 
 TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsAtOrBelowIt) {
