@@ -169,26 +169,52 @@ std::size_t DigitCount(std::uint32_t value) {
   return static_cast<std::size_t>((value + kDigitCountTable[std::bit_width(value | 1u) - 1]) >> 32);
 }
 
-// A cell is appended to the end of `out`: the number cells go after what
-// it holds (a list row keeps all its texts in one string), so every write
-// below is relative to the cell's start, and growth keeps what is before.
+// Where a cell goes: the whole of `out` (the Format* functions), or after
+// what `out` holds (the Append* ones: a list row keeps all its texts in one
+// string). The writers below take one of these two, so that each form
+// compiles to its own few stores.
+struct WholeText {
+  // Whether the cell takes `length` units without growing. The fast paths
+  // leave growth to the general ones, so that they themselves call nothing.
+  static bool HasRoom(const std::u16string& out, std::size_t length) {
+    return out.capacity() >= length;
+  }
+  // Only after HasRoom(out, length): a few stores once inlined.
+  static char16_t* FixedCell(std::u16string& out, std::size_t length) {
+    out.assign(length, u'\0');
+    return out.data();
+  }
+  static void CutCell(std::u16string& out, const char16_t* /*cell*/, std::size_t length) {
+    out.erase(length);
+  }
+  // Sizes the cell to `length` and returns the end of its text.
+  static char16_t* Resize(std::u16string& out, std::size_t length) {
+    out.resize(length);
+    return out.data() + length;
+  }
+  static void Reserve(std::u16string& out, std::size_t length) { out.reserve(length); }
+};
 
-// Whether `out` takes a fixed length more without growing. The fast paths
-// leave growth to the general ones, so that they themselves call nothing.
-bool HasRoom(const std::u16string& out, std::size_t length) {
-  return out.capacity() - out.size() >= length;
-}
-
-// Only after HasRoom(out, length): a few stores once inlined.
-char16_t* FixedCell(std::u16string& out, std::size_t length) {
-  const std::size_t start = out.size();
-  out.append(length, u'\0');
-  return out.data() + start;
-}
-
-void CutCell(std::u16string& out, const char16_t* cell, std::size_t length) {
-  out.erase(static_cast<std::size_t>(cell - out.data()) + length);
-}
+struct AppendedText {
+  static bool HasRoom(const std::u16string& out, std::size_t length) {
+    // In the form the string's own check takes, so that the compiler drops
+    // that check (and its growth path) from the fast paths.
+    return out.size() + length <= out.capacity();
+  }
+  static char16_t* FixedCell(std::u16string& out, std::size_t length) {
+    const std::size_t start = out.size();
+    out.append(length, u'\0');
+    return out.data() + start;
+  }
+  static void CutCell(std::u16string& out, const char16_t* cell, std::size_t length) {
+    out.erase(static_cast<std::size_t>(cell - out.data()) + length);
+  }
+  static char16_t* Resize(std::u16string& out, std::size_t length) {
+    out.resize(out.size() + length);
+    return out.data() + out.size();
+  }
+  static void Reserve(std::u16string& out, std::size_t length) { out.reserve(out.size() + length); }
+};
 
 // Writes the digits of `value` so that they end just before `end`, and
 // returns where they start. Two digits per division halves the chain of
@@ -218,12 +244,6 @@ std::uint64_t Magnitude(std::int64_t value) {
   return value < 0 ? 0 - bits : bits;
 }
 
-// Appends `length` units to `out` and returns the end of its text.
-char16_t* Resize(std::u16string& out, std::size_t length) {
-  out.resize(out.size() + length);
-  return out.data() + out.size();
-}
-
 // The name: copied in four pieces of eight units, the middle two moved back
 // so that none reads past the name's end; together they cover any length
 // from 8 to 32. The pieces are read before the cell is filled, so a name
@@ -242,7 +262,7 @@ constexpr std::size_t kNameCellLength = 4 * kNamePiece;
 
 void AssignName(std::u16string_view text, std::u16string& out) {
   const std::size_t length = text.size();
-  if (length < kNamePiece || length > kNameCellLength || out.capacity() < kNameCellLength)
+  if (length < kNamePiece || length > kNameCellLength || !WholeText::HasRoom(out, kNameCellLength))
       [[unlikely]] {
     AssignNameGeneral(text, out);
     return;
@@ -255,14 +275,12 @@ void AssignName(std::u16string_view text, std::u16string& out) {
   std::memcpy(pieces[1], text.data() + second, sizeof pieces[1]);
   std::memcpy(pieces[2], text.data() + third, sizeof pieces[2]);
   std::memcpy(pieces[3], text.data() + last, sizeof pieces[3]);
-  // The name is the cell's whole text, read before this.
-  out.clear();
-  char16_t* const cell = FixedCell(out, kNameCellLength);
+  char16_t* const cell = WholeText::FixedCell(out, kNameCellLength);
   std::memcpy(cell, pieces[0], sizeof pieces[0]);
   std::memcpy(cell + second, pieces[1], sizeof pieces[1]);
   std::memcpy(cell + third, pieces[2], sizeof pieces[2]);
   std::memcpy(cell + last, pieces[3], sizeof pieces[3]);
-  CutCell(out, cell, length);
+  WholeText::CutCell(out, cell, length);
 }
 
 // A PID or thread count of up to seven digits (every Linux PID: pid_max is
@@ -271,26 +289,29 @@ void AssignName(std::u16string_view text, std::u16string& out) {
 constexpr std::size_t kCountCellLength = 7;
 constexpr std::uint32_t kCountCellLimit = 10'000'000;
 
-void AppendCount(std::uint32_t value, std::u16string& out);
+template <class Cell>
+void WriteCount(std::uint32_t value, std::u16string& out);
 
-[[gnu::noinline]] void AppendCountGeneral(std::uint32_t value, std::u16string& out) {
+template <class Cell>
+[[gnu::noinline]] void WriteCountGeneral(std::uint32_t value, std::u16string& out) {
   if (value < kCountCellLimit) {
-    out.reserve(out.size() + kCountCellLength);
-    AppendCount(value, out);
+    Cell::Reserve(out, kCountCellLength);
+    WriteCount<Cell>(value, out);
   } else {
-    WriteDigitsBackwards(value, Resize(out, DigitCount(value)));
+    WriteDigitsBackwards(value, Cell::Resize(out, DigitCount(value)));
   }
 }
 
-[[gnu::always_inline]] inline void AppendCount(std::uint32_t value, std::u16string& out) {
-  if (value >= kCountCellLimit || !HasRoom(out, kCountCellLength)) [[unlikely]] {
-    AppendCountGeneral(value, out);
+template <class Cell>
+void WriteCount(std::uint32_t value, std::u16string& out) {
+  if (value >= kCountCellLimit || !Cell::HasRoom(out, kCountCellLength)) [[unlikely]] {
+    WriteCountGeneral<Cell>(value, out);
     return;
   }
   const std::size_t digitCount = DigitCount(value);
-  char16_t* const cell = FixedCell(out, kCountCellLength);
+  char16_t* const cell = Cell::FixedCell(out, kCountCellLength);
   WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount], cell);
-  CutCell(out, cell, digitCount);
+  Cell::CutCell(out, cell, digitCount);
 }
 
 constexpr std::u16string_view kKilobyteTail = u" KB";
@@ -349,13 +370,14 @@ constexpr GroupedLayout kGroupedLayouts[] = {{},
                                              MakeGroupedLayout(9)};
 
 // Any size and separator, right to left into the cell sized to its length.
-template <typename Unsigned>
-void AppendKilobytesRightToLeft(Unsigned kilobytes, std::u16string_view separator,
-                                std::u16string& out) {
+template <class Cell, typename Unsigned>
+void WriteKilobytesRightToLeft(Unsigned kilobytes, std::u16string_view separator,
+                               std::u16string& out) {
   const std::size_t digitCount = DigitCount(kilobytes);
   const std::size_t separatorCount = (digitCount - 1) / 3;
-  char16_t* p = Resize(out, digitCount + separatorCount * separator.size() + kKilobyteTail.size()) -
-                kKilobyteTail.size();
+  char16_t* p =
+      Cell::Resize(out, digitCount + separatorCount * separator.size() + kKilobyteTail.size()) -
+      kKilobyteTail.size();
   WriteKilobyteTail(p);
   // Whole groups of three from the right, each after its separator; the
   // leading group, of one to three digits, last.
@@ -375,22 +397,25 @@ bool FitsFixedMemoryCell(std::uint64_t kilobytes, std::u16string_view separator)
          (separator.empty() && kilobytes < kUngroupedKilobyteLimit);
 }
 
-void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out);
+template <class Cell>
+void WriteKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out);
 
-[[gnu::noinline]] void AppendKilobytesGeneral(std::uint64_t kilobytes,
-                                              std::u16string_view separator, std::u16string& out) {
+template <class Cell>
+[[gnu::noinline]] void WriteKilobytesGeneral(std::uint64_t kilobytes, std::u16string_view separator,
+                                             std::u16string& out) {
   if (FitsFixedMemoryCell(kilobytes, separator)) {
-    out.reserve(out.size() + kMemoryCellLength);
-    AppendKilobytes(kilobytes, separator, out);
+    Cell::Reserve(out, kMemoryCellLength);
+    WriteKilobytes<Cell>(kilobytes, separator, out);
   } else if (kilobytes <= UINT32_MAX) {
-    AppendKilobytesRightToLeft(static_cast<std::uint32_t>(kilobytes), separator, out);
+    WriteKilobytesRightToLeft<Cell>(static_cast<std::uint32_t>(kilobytes), separator, out);
   } else {
-    AppendKilobytesRightToLeft(kilobytes, separator, out);
+    WriteKilobytesRightToLeft<Cell>(kilobytes, separator, out);
   }
 }
 
-[[gnu::always_inline]] inline void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
-  if (HasRoom(out, kMemoryCellLength)) [[likely]] {
+template <class Cell>
+void WriteKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std::u16string& out) {
+  if (Cell::HasRoom(out, kMemoryCellLength)) [[likely]] {
     if (separator.size() == 1 && kilobytes < kGroupedKilobyteLimit) {
       // The leading group, then both further groups, each after a
       // separator, then " KB" at the layout's offset, over what is not text.
@@ -403,7 +428,7 @@ void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
       const std::uint32_t middlePair = digits.NextPair();
       const std::uint32_t straddlingPair = digits.NextPair();
       const std::uint32_t lastPair = digits.NextPair();
-      char16_t* const cell = FixedCell(out, kMemoryCellLength);
+      char16_t* const cell = Cell::FixedCell(out, kMemoryCellLength);
       cell[layout.leadPlaces[0]] = static_cast<char16_t>(u'0' + lead);
       cell[layout.leadPlaces[1]] = FirstOfPair(leadPair);
       cell[layout.leadPlaces[2]] = SecondOfPair(leadPair);
@@ -415,20 +440,20 @@ void AppendKilobytes(std::uint64_t kilobytes, std::u16string_view separator, std
       p[5] = SecondOfPair(straddlingPair);
       WritePair(lastPair, p + 6);
       WriteKilobyteTail(cell + layout.tailOffset);
-      CutCell(out, cell, layout.tailOffset + kKilobyteTail.size());
+      Cell::CutCell(out, cell, layout.tailOffset + kKilobyteTail.size());
       return;
     }
     if (separator.empty() && kilobytes < kUngroupedKilobyteLimit) {
       const auto value = static_cast<std::uint32_t>(kilobytes);
       const std::size_t digitCount = DigitCount(value);
-      char16_t* const cell = FixedCell(out, kMemoryCellLength);
+      char16_t* const cell = Cell::FixedCell(out, kMemoryCellLength);
       WriteSevenDigits(value * kPowersOfTen32[kCountCellLength - digitCount], cell);
       WriteKilobyteTail(cell + digitCount);
-      CutCell(out, cell, digitCount + kKilobyteTail.size());
+      Cell::CutCell(out, cell, digitCount + kKilobyteTail.size());
       return;
     }
   }
-  AppendKilobytesGeneral(kilobytes, separator, out);
+  WriteKilobytesGeneral<Cell>(kilobytes, separator, out);
 }
 
 // "%.2d" of a value in (-60, 60): two digits, after a sign if negative.
@@ -444,13 +469,15 @@ constexpr std::size_t kCpuTimeCellLength = 4 + 6;
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kFixedCpuTimeLimit = std::uint64_t{10'000} * 3600 * kTicksPerSecond;
 
-void AppendCpuTime(std::uint64_t total, std::u16string& out);
+template <class Cell>
+void WriteCpuTime(std::uint64_t total, std::u16string& out);
 
 // Any total, with signs on each part as "%d:%.2d:%.2d" prints them.
-[[gnu::noinline]] void AppendCpuTimeGeneral(std::uint64_t total, std::u16string& out) {
+template <class Cell>
+[[gnu::noinline]] void WriteCpuTimeGeneral(std::uint64_t total, std::u16string& out) {
   if (total < kFixedCpuTimeLimit) {
-    out.reserve(out.size() + kCpuTimeCellLength);
-    AppendCpuTime(total, out);
+    Cell::Reserve(out, kCpuTimeCellLength);
+    WriteCpuTime<Cell>(total, out);
     return;
   }
   const std::int64_t seconds = static_cast<std::int64_t>(total) / kTicksPerSecond;
@@ -464,7 +491,7 @@ void AppendCpuTime(std::uint64_t total, std::u16string& out);
 
   const std::size_t length =
       (hours < 0) + DigitCount(hourMagnitude) + 1 + (minutes < 0) + 2 + 1 + (secs < 0) + 2;
-  char16_t* p = WriteTwoDigitsBackwards(secs, Resize(out, length));
+  char16_t* p = WriteTwoDigitsBackwards(secs, Cell::Resize(out, length));
   *--p = u':';
   p = WriteTwoDigitsBackwards(minutes, p);
   *--p = u':';
@@ -474,9 +501,10 @@ void AppendCpuTime(std::uint64_t total, std::u16string& out);
 
 // `total` holds the sum's bits: read as unsigned, a negative total is beyond
 // the fixed path and goes to the general writer.
-[[gnu::always_inline]] inline void AppendCpuTime(std::uint64_t total, std::u16string& out) {
-  if (total >= kFixedCpuTimeLimit || !HasRoom(out, kCpuTimeCellLength)) [[unlikely]] {
-    AppendCpuTimeGeneral(total, out);
+template <class Cell>
+void WriteCpuTime(std::uint64_t total, std::u16string& out) {
+  if (total >= kFixedCpuTimeLimit || !Cell::HasRoom(out, kCpuTimeCellLength)) [[unlikely]] {
+    WriteCpuTimeGeneral<Cell>(total, out);
     return;
   }
   // Under 10^4 hours the seconds fit 32 bits: one 64-bit division. Hours,
@@ -496,14 +524,20 @@ void AppendCpuTime(std::uint64_t total, std::u16string& out);
   fraction = (fraction & kMask) * 60;
   const auto secs = static_cast<std::uint32_t>(fraction >> kBits);
   const std::size_t digitCount = DigitCount(hours);
-  char16_t* const cell = FixedCell(out, kCpuTimeCellLength);
+  char16_t* const cell = Cell::FixedCell(out, kCpuTimeCellLength);
   WriteFourDigits(hours * kPowersOfTen32[4 - digitCount], cell);
   char16_t* const p = cell + digitCount;
   p[0] = u':';
   WritePair(minutes, p + 1);
   p[3] = u':';
   WritePair(secs, p + 4);
-  CutCell(out, cell, digitCount + 6);
+  Cell::CutCell(out, cell, digitCount + 6);
+}
+
+// Garbage times must not be undefined behaviour: the sum wraps, as the
+// original run time's unchecked 64-bit addition does.
+std::uint64_t CpuTimeTotal(std::int64_t userTime, std::int64_t kernelTime) {
+  return static_cast<std::uint64_t>(userTime) + static_cast<std::uint64_t>(kernelTime);
 }
 
 }  // namespace
@@ -512,55 +546,48 @@ void FormatNameCell(std::u16string_view name, std::u16string& out) {
   AssignName(name.empty() ? kUnnamedProcessCaption : name, out);
 }
 
-void AppendPidCell(std::uint32_t processId, std::u16string& out) {
-  AppendCount(processId, out);
-}
-
-void AppendMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
-                      std::u16string& out) {
-  AppendKilobytes(workingSetSize >> 10, thousandSeparator, out);
-}
-
-void AppendMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
-                      std::u16string& out) {
-  AppendKilobytes(workingSetSize >> 10, thousandSeparator, out);
-}
-
-void AppendThreadsCell(std::uint32_t threadCount, std::u16string& out) {
-  AppendCount(threadCount, out);
-}
-
-void AppendCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
-  // Garbage times must not be undefined behaviour: the sum wraps, as the
-  // original run time's unchecked 64-bit addition does.
-  AppendCpuTime(static_cast<std::uint64_t>(userTime) + static_cast<std::uint64_t>(kernelTime), out);
-}
-
 void FormatPidCell(std::uint32_t processId, std::u16string& out) {
-  out.clear();
-  AppendPidCell(processId, out);
+  WriteCount<WholeText>(processId, out);
 }
 
 void FormatMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
                       std::u16string& out) {
-  out.clear();
-  AppendMemoryCell(workingSetSize, thousandSeparator, out);
+  WriteKilobytes<WholeText>(workingSetSize >> 10, thousandSeparator, out);
 }
 
 void FormatMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
                       std::u16string& out) {
-  out.clear();
-  AppendMemoryCell(workingSetSize, thousandSeparator, out);
+  WriteKilobytes<WholeText>(workingSetSize >> 10, thousandSeparator, out);
 }
 
 void FormatThreadsCell(std::uint32_t threadCount, std::u16string& out) {
-  out.clear();
-  AppendThreadsCell(threadCount, out);
+  WriteCount<WholeText>(threadCount, out);
 }
 
 void FormatCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
-  out.clear();
-  AppendCpuTimeCell(userTime, kernelTime, out);
+  WriteCpuTime<WholeText>(CpuTimeTotal(userTime, kernelTime), out);
+}
+
+void AppendPidCell(std::uint32_t processId, std::u16string& out) {
+  WriteCount<AppendedText>(processId, out);
+}
+
+void AppendMemoryCell(std::uint32_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  WriteKilobytes<AppendedText>(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void AppendMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator,
+                      std::u16string& out) {
+  WriteKilobytes<AppendedText>(workingSetSize >> 10, thousandSeparator, out);
+}
+
+void AppendThreadsCell(std::uint32_t threadCount, std::u16string& out) {
+  WriteCount<AppendedText>(threadCount, out);
+}
+
+void AppendCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16string& out) {
+  WriteCpuTime<AppendedText>(CpuTimeTotal(userTime, kernelTime), out);
 }
 
 std::u16string_view FormatProcessCount(int rowCount,

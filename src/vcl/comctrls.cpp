@@ -8,13 +8,7 @@ namespace vcl {
 
 namespace {
 
-// A length of this or more takes two code units: the first, with its top
-// bit set, holds the upper bits.
-constexpr std::size_t kLongTextLength = 0x8000;
-// A row's texts need a few units more than their length at most while a
-// number cell is formed at its fixed width; a little more lets a text grow
-// by a digit without a new block.
-constexpr std::size_t kRowRoom = 8;
+constexpr std::size_t kLongTextLength = TListSubItems::kLongTextLength;
 
 // The length that starts at `at`, and where its text starts.
 std::pair<std::size_t, std::size_t> LengthAt(const String& texts, std::size_t at) {
@@ -66,24 +60,9 @@ std::u16string_view TListSubItems::Text(int index) const {
   }
 }
 
-void TListSubItems::EnsureCaption() {
-  if (texts_.empty()) AppendEntry({}, texts_);
-}
-
-std::size_t TListSubItems::BeginText() {
-  const std::size_t start = texts_.size();
-  texts_.push_back(0);
-  return start;
-}
-
-void TListSubItems::EndText(std::size_t start) {
-  const std::size_t length = texts_.size() - start - 1;
-  if (length < kLongTextLength) {
-    texts_[start] = static_cast<char16_t>(length);
-  } else {
-    texts_[start] = static_cast<char16_t>(kLongTextLength | (length >> 16));
-    texts_.insert(start + 1, 1, static_cast<char16_t>(length & 0xFFFF));
-  }
+void TListSubItems::EndLongText(std::size_t start, std::size_t length) {
+  texts_[start] = static_cast<char16_t>(kLongTextLength | (length >> 16));
+  texts_.insert(start + 1, 1, static_cast<char16_t>(length & 0xFFFF));
   texts_.push_back(u'\0');
 }
 
@@ -100,9 +79,8 @@ void TListItem::SetCaption(std::u16string_view text) {
   texts.replace(0, start + length + 1, entry);
 }
 
-void TListItem::TrimStorage() {
+void TListItem::TrimStorageNow() {
   String& texts = SubItems.texts_;
-  if (texts.capacity() <= texts.size() + 2 * kRowRoom) return;
   String trimmed;
   trimmed.reserve(texts.size() + kRowRoom);
   trimmed.assign(texts);

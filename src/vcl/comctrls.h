@@ -21,6 +21,10 @@ class TListView;
 // the string keeps its storage.
 class TListSubItems {
  public:
+  // A length of this or more takes two code units: the first, with its top
+  // bit set, holds the upper bits.
+  static constexpr std::size_t kLongTextLength = 0x8000;
+
   void Add(std::u16string_view text);
   // Adds a sub-item that `write(out)` appends to `out`, the row's own string
   // (its end is where the text starts; what is before must stay): a text
@@ -45,11 +49,27 @@ class TListSubItems {
   // past the last.
   std::u16string_view Text(int index) const;
   // An empty caption, when the row has no texts yet.
-  void EnsureCaption();
-  // A place for a text's length, at the end; returns where it is.
-  std::size_t BeginText();
+  void EnsureCaption() {
+    if (texts_.empty()) texts_.append(2, u'\0');
+  }
+  // A place for a text's length, at the end; returns where it is. Inline, as
+  // the next two: a refresh forms five texts a row.
+  std::size_t BeginText() {
+    const std::size_t start = texts_.size();
+    texts_.push_back(u'\0');
+    return start;
+  }
   // Writes the length of the text that starts after `start`, and its NUL.
-  void EndText(std::size_t start);
+  void EndText(std::size_t start) {
+    const std::size_t length = texts_.size() - start - 1;
+    if (length >= kLongTextLength) [[unlikely]] {
+      EndLongText(start, length);
+      return;
+    }
+    texts_[start] = static_cast<char16_t>(length);
+    texts_.push_back(u'\0');
+  }
+  void EndLongText(std::size_t start, std::size_t length);
 
   String texts_;  // empty: no caption and no sub-items
   std::uint32_t count_ = 0;
@@ -86,7 +106,19 @@ class TListItem {
   // Gives back what the row's storage holds beyond its texts and a little
   // room to grow: for a row whose texts came out shorter than its storage,
   // as a new row's do after its storage grew in steps. Allocates only then.
-  void TrimStorage();
+  void TrimStorage() {
+    const String& texts = SubItems.texts_;
+    if (texts.capacity() > texts.size() + 2 * kRowRoom) [[unlikely]] {
+      TrimStorageNow();
+    }
+  }
+
+ private:
+  // A row's texts need a few units more than their length at most while a
+  // number cell is formed at its fixed width; a little more lets a text grow
+  // by a digit without a new block.
+  static constexpr std::size_t kRowRoom = 8;
+  void TrimStorageNow();
 };
 
 // The rows of a list view. Between BeginUpdate and the matching EndUpdate

@@ -284,6 +284,36 @@ TEST(RowTextsFormat, AReusedCellGivesTheTextOfAFreshOne) {
   }
 }
 
+// The number cells appended one after another to one reused string, as a
+// list row keeps them: each is the text a fresh string gets, and what the
+// string held before it stays, with room or without.
+TEST(RowTextsAppend, EachCellFollowsWhatTheStringHolds) {
+  const std::uint64_t values[] = {0,          7,          12345678901, 42,         999999,
+                                  1000000000, 4194304,    1,           UINT32_MAX, 10,
+                                  123456,     UINT64_MAX, 99,          100000000,  5};
+  const std::u16string_view separators[] = {u",", u"", u"''"};
+  std::u16string row;
+  for (const std::u16string_view separator : separators) {
+    for (const std::uint64_t value : values) {
+      SCOPED_TRACE(value);
+      const auto value32 = static_cast<std::uint32_t>(value);
+      const auto ticks = static_cast<std::int64_t>(value >> 1);
+      const std::u16string before(value % 40, u'n');
+      row = before;
+      AppendPidCell(value32, row);
+      AppendMemoryCell(value, separator, row);
+      AppendMemoryCell(value32, separator, row);
+      AppendThreadsCell(value32, row);
+      AppendCpuTimeCell(ticks, ticks, row);
+      std::u16string memory32;
+      FormatMemoryCell(value32, separator, memory32);
+      EXPECT_EQ(Readable(row),
+                Readable(before + PidCell(value32) + MemoryCell(value, separator) + memory32 +
+                         ThreadsCell(value32) + CpuTimeCell(ticks, ticks)));
+    }
+  }
+}
+
 // A name that views the cell it is formed into comes out whole.
 TEST(RowTextsNameCell, MayViewItsOwnCell) {
   for (const std::size_t length : {1u, 7u, 8u, 20u, 32u, 33u}) {
