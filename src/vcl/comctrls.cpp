@@ -50,7 +50,7 @@ std::u16string_view TListSubItems::Text(int index) const {
   // Empty, and NUL-terminated as every text is.
   static constexpr char16_t kNoText[] = u"";
   if (index < 0 || static_cast<std::uint32_t>(index) > count_ || texts_.empty()) {
-    return {kNoText, 0};
+    return std::u16string_view(kNoText);
   }
   std::size_t at = 0;
   for (int i = 0;; ++i) {
