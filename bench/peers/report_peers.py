@@ -87,6 +87,13 @@ def goals(report):
         theirs = large["refresh"]["lxtask"]["hwm_kb"] / 1024
         rows.append((f"VmHWM after the refreshes at most lxtask's ({label})",
                      f"{mine:.1f} vs {theirs:.1f} MB", mine <= theirs))
+        # The private memory is what the program controls: VmHWM also holds
+        # the pages of Qt's libraries and fonts, which lxtask's GTK 2 has
+        # fewer of.
+        mine = large["refresh"]["proclist"]["anon_peak_kb"] / 1024
+        theirs = large["refresh"]["lxtask"]["anon_peak_kb"] / 1024
+        rows.append((f"peak RssAnon while refreshing below lxtask's ({label})",
+                     f"{mine:.2f} vs {theirs:.2f} MB", mine < theirs))
         cpu = {name: large["refresh"][name]["cpu_ns_per_refresh"] / 1e6
                for name in ("proclist",) + PEERS}
         fastest = min(PEERS, key=cpu.get)
