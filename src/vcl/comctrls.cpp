@@ -44,6 +44,7 @@ void TListSubItems::Add(std::u16string_view text) {
 void TListSubItems::Clear() {
   texts_.clear();
   count_ = 0;
+  capacityAtClear_ = static_cast<std::uint32_t>(texts_.capacity());
 }
 
 std::u16string_view TListSubItems::Text(int index) const {

@@ -73,6 +73,9 @@ class TListSubItems {
 
   String texts_;  // empty: no caption and no sub-items
   std::uint32_t count_ = 0;
+  // The storage's size when the row was last cleared (it fits the row
+  // object's padding).
+  std::uint32_t capacityAtClear_ = 0;
 };
 
 // One row: the caption is the first column, SubItems the others in column
@@ -103,12 +106,15 @@ class TListItem {
   // sub-item. NUL-terminated; valid until the row changes.
   std::u16string_view ColumnText(int column) const { return SubItems.Text(column); }
 
-  // Gives back what the row's storage holds beyond its texts and a little
-  // room to grow: for a row whose texts came out shorter than its storage,
-  // as a new row's do after its storage grew in steps. Allocates only then.
+  // After the row is filled: when its storage grew while it was (a new row's
+  // grows in steps, each doubling it), gives back what it holds beyond its
+  // texts and a little room to grow. Storage that did not grow is kept,
+  // even when shorter texts came to it, so that refilling the row allocates
+  // nothing whichever texts come and go.
   void TrimStorage() {
     const String& texts = SubItems.texts_;
-    if (texts.capacity() > texts.size() + 2 * kRowRoom) [[unlikely]] {
+    if (texts.capacity() != SubItems.capacityAtClear_ &&
+        texts.capacity() > texts.size() + 2 * kRowRoom) [[unlikely]] {
       TrimStorageNow();
     }
   }

@@ -296,24 +296,33 @@ TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
   EXPECT_EQ(caption.data()[0], u'\0');
 }
 
-// Storage grown in steps is given back down to the texts and a little room;
-// storage that fits is left alone.
-TEST(ListItems, TrimStorageKeepsTheTextsAndReleasesOnlyExcessRoom) {
+// Storage that grew while the row was filled is given back down to its texts
+// and a little room; storage that did not grow is kept, whatever its texts.
+TEST(ListItems, TrimStorageReleasesOnlyRoomThatGrewInTheFill) {
   vcl::TListView list(nullptr);
-  vcl::TListItem& item = list.Items().Add();
-  item.SetCaption(std::u16string(200, u'n'));
-  list.Items().Clear();
-  vcl::TListItem& reused = list.Items().Add();
-  reused.SetCaption(u"short name");
-  reused.SubItems.Add(u"42");
-  const char16_t* grown = reused.Caption().data();
-  reused.TrimStorage();
-  EXPECT_NE(reused.Caption().data(), grown);
-  EXPECT_EQ(reused.Caption(), u"short name");
-  EXPECT_EQ(reused.SubItems[0], u"42");
-  const char16_t* trimmed = reused.Caption().data();
+  auto& items = list.Items();
+  vcl::TListItem& item = items.Add();
+  item.SetCaption(u"short name");
+  item.SubItems.Add(std::u16string(200, u'n'));  // grows the storage in steps
+  item.SubItems.Add(u"42");
+  const char16_t* grown = item.Caption().data();
+  item.TrimStorage();
+  const char16_t* trimmed = item.Caption().data();
+  EXPECT_NE(trimmed, grown);
+  EXPECT_EQ(item.Caption(), u"short name");
+  EXPECT_EQ(item.SubItems[0], std::u16string(200, u'n'));
+  EXPECT_EQ(item.SubItems[1], u"42");
+  item.TrimStorage();
+  EXPECT_EQ(item.Caption().data(), trimmed);
+
+  // Refilled with short texts, the row keeps the storage it has.
+  items.Clear();
+  vcl::TListItem& reused = items.Add();
+  reused.SetCaption(u"a");
+  reused.SubItems.Add(u"1");
   reused.TrimStorage();
   EXPECT_EQ(reused.Caption().data(), trimmed);
+  EXPECT_EQ(reused.Caption(), u"a");
 }
 
 TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsAtOrBelowIt) {
