@@ -178,10 +178,11 @@ void BM_Memory_RealTable(benchmark::State& state) {
   state.counters["rows_most"] = mostRows;
   state.counters["live_heap_before_kb"] = static_cast<double>(liveBefore) / 1024;
   state.counters["live_heap_after_kb"] = static_cast<double>(liveAfter) / 1024;
-  // The stand-in's own heap per process while the caller allocates its
-  // buffer, and all of it between refreshes.
+  // The stand-in's own heap while the caller allocates its buffer, beyond
+  // what it holds between refreshes (its fixed buffers), per process; and
+  // what it holds between refreshes.
   state.counters["stand_in_held_bytes_per_process"] =
-      static_cast<double>(heldBetweenCalls) / form.RowCount();
+      static_cast<double>(heldBetweenCalls - heldByQuery) / form.RowCount();
   state.counters["stand_in_held_between_refreshes_bytes"] = static_cast<double>(heldByQuery);
 }
 

@@ -170,7 +170,7 @@ def memory(directory):
         f"median {real['query_allocations_median']:.0f}, max "
         f"{real['query_allocations_max']:.0f}", "", "median <= 3",
         real["query_allocations_median"] <= 3)
-    add("5 memory", "the stand-in's heap: in a refresh (per process) / between refreshes",
+    add("5 memory", "stand-in's heap: per process in a refresh / between them",
         f"{real['stand_in_held_bytes_per_process']:.0f} B / "
         f"{real['stand_in_held_between_refreshes_bytes'] / 1024:.0f} KB", "",
         "(info)", None)
