@@ -13,7 +13,7 @@ const std::vector<ShownTexts::Cell>& ShownTexts::Update(const TListItems& items,
   for (int row = first; row <= last; ++row) {
     const TListItem& item = items[row];
     for (int column = 0; column < columns; ++column, ++next) {
-      const String& text = item.ColumnText(column);
+      const std::u16string_view text = item.ColumnText(column);
       const String* const kept = Kept(row, column, columns);
       if (kept == nullptr || *kept != text) changed_.emplace_back(row, column);
       next->assign(text);
