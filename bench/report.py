@@ -108,6 +108,13 @@ def proc(directory):
             "(info)", None)
         add("3 Linux snapshot", f"stand-in / exact floor (stat+statm), {label}",
             f"{stand_in:.2f} vs {exact:.2f} ms", f"{stand_in / exact:.2f}x", goal, met)
+        kept = m.get("BM_Snapshot_FloorKeptStatStatm/real_time")
+        if kept is not None:
+            # The same files kept open from scan to scan, as the stand-in
+            # keeps them, within the same descriptor budget.
+            add("3 Linux snapshot", f"stand-in / kept-files floor (stat+statm), {label}",
+                f"{stand_in:.2f} vs {ms(kept):.2f} ms", f"{stand_in / ms(kept):.2f}x", "(info)",
+                None)
         add("3 Linux snapshot", f"stand-in / stat-only floor, {label}",
             f"{stand_in:.2f} vs {floor:.2f} ms", f"{stand_in / floor:.2f}x", "(info)", None)
         add("3 Linux snapshot", f"ps / stand-in, {label}", f"{ps:.1f} vs {stand_in:.2f} ms",

@@ -84,6 +84,8 @@ REFRESH_TIMEOUT = 60.0  # for any one refresh
 # A paint of at least this part of the client area is a repaint of the
 # list; smaller paints (a button, a label, a text cursor) are not.
 LIST_PAINT_FRACTION = 0.25
+# How long proclist must neither paint nor run for a click's refresh to be over.
+CLICK_SETTLE_SECONDS = 0.05
 # Smaller paints than this part of the client area (a blinking text cursor)
 # do not count as drawing the window.
 MIN_PAINT_FRACTION = 0.01
@@ -720,16 +722,28 @@ class ProclistPeer(Peer):
 
     def chunk(self, count):
         session, client = self.session, self.client
-        list_paint = LIST_PAINT_FRACTION * client[2] * client[3]
         x, y = client[0] + self.setup.button[0], client[1] + self.setup.button[1]
         self.begin_span()
         for _ in range(count):
             clicked = now()
             seen = len(session.paints)
             session.click(x, y)
-            while not any(painted_area(p, client) >= list_paint for p in session.paints[seen:]):
+            # A refresh repaints only the cells that changed, perhaps none
+            # but the button: it is over once the window has been painted
+            # and then neither paints nor runs for a settling spell.
+            last_paint, last_cpu = None, (None, now())
+            while True:
+                painted = [p[0] for p in session.paints[seen:] if painted_area(p, client) > 0]
+                if painted:
+                    last_paint = painted[-1]
+                cpu = cpu_sample(self.process.pid)[0]
+                if cpu != last_cpu[0]:
+                    last_cpu = (cpu, now())
+                if (last_paint is not None and now() - last_paint >= CLICK_SETTLE_SECONDS
+                        and now() - last_cpu[1] >= CLICK_SETTLE_SECONDS):
+                    break
                 if now() - clicked > REFRESH_TIMEOUT:
-                    raise BenchError("proclist: a click on the refresh button repainted no list")
+                    raise BenchError("proclist: a click on the refresh button painted nothing")
                 yield
             self.sample_anon()
         self.end_span(count)

@@ -75,12 +75,12 @@ int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
   return fd;
 }
 
-ssize_t FaultyProcFiles::Read(int fd, void* buffer, std::size_t length) const {
+ssize_t FaultyProcFiles::ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const {
   if (const auto fault = failingDescriptors_.find(fd); fault != failingDescriptors_.end()) {
     errno = fault->second;
     return -1;
   }
-  return ProcFiles::Read(fd, buffer, length);
+  return ProcFiles::ReadAt(fd, buffer, length, offset);
 }
 
 ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
@@ -94,6 +94,10 @@ ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
 
 bool FaultyProcFiles::IsProcFileSystem(int /*fd*/) const {
   return procFileSystem;
+}
+
+bool FaultyProcFiles::KeptFilesReadCurrent() const {
+  return false;
 }
 
 FakeProcTree::FakeProcTree() {

@@ -54,9 +54,11 @@ std::string StatmLine(std::string_view resident);
 class FaultyProcFiles : public ProcFiles {
  public:
   int OpenAt(int dirFd, const char* path, int flags) const override;
-  ssize_t Read(int fd, void* buffer, std::size_t length) const override;
+  ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const override;
   ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const override;
   bool IsProcFileSystem(int fd) const override;
+  // The tree's plain files keep what they held: every scan opens them anew.
+  bool KeptFilesReadCurrent() const override;
 
   std::map<std::string, int, std::less<>> openErrors;  // also the link read of "PID/exe"
   std::map<std::string, int, std::less<>> readErrors;  // the open works, the read fails

@@ -20,7 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -415,17 +417,82 @@ class NoMoreDescriptors {
   bool applied_ = false;
 };
 
-TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsFailsTheSnapshotInsteadOfShorteningIt) {
+// The source's kept snapshot, walked.
+std::map<std::uint32_t, WalkedRecord> KeptById(const ProcSnapshotSource& source) {
+  std::vector<std::byte> bytes(source.SnapshotLength());
+  source.CopySnapshotTo(bytes.data());
+  return ByProcessId(testing::Walk(bytes));
+}
+
+std::size_t CountOwnDescriptors() {
+  const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+// The source keeps the files of the processes it has read open between
+// scans; what it reads through them must be the process as it is now.
+TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
+  ProcSnapshotSource source;  // this machine's /proc
+  const auto self = static_cast<std::uint32_t>(::getpid());
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
+  const std::uint32_t threadsBefore = KeptById(source).at(self).threadCount;
+
+  std::optional<ForkedChild> child(std::in_place, "kept-then-gone", 0);
+  ASSERT_TRUE(child->ready());
+  const std::uint32_t childId = child->pid();
+  {
+    const WaitingThreads threads(3);
+    ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
+    const auto byId = KeptById(source);
+    EXPECT_EQ(byId.at(self).threadCount, threadsBefore + 3);
+    ASSERT_EQ(byId.count(childId), 1u);
+    EXPECT_EQ(byId.at(childId).name, u"kept-then-gone");
+  }
+  child.reset();  // killed and reaped: its kept files now read as ESRCH
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
+  const auto byId = KeptById(source);
+  EXPECT_EQ(byId.at(self).threadCount, threadsBefore);
+  // Its PID may already be another process's, but not the child's.
+  const auto reused = byId.find(childId);
+  if (reused != byId.end()) {
+    EXPECT_NE(reused->second.name, u"kept-then-gone");
+  }
+}
+
+TEST(ProcNativeQueryLiveTest, KeptFilesTakeAtMostHalfTheDescriptorLimit) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const std::size_t open = CountOwnDescriptors();
+  rlimit lowered = saved;
+  lowered.rlim_cur = static_cast<rlim_t>(open + 80);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  ProcSnapshotSource source;
+  const NtStatus status = source.TakeSnapshot();
+  const std::size_t held = CountOwnDescriptors() - open;
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_EQ(status, kStatusSuccess);
+  // The root, and two files for each process kept, up to half the limit.
+  EXPECT_LE(held, 1 + (open + 80) / 2);
+}
+
+TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsNeverShortensTheSnapshot) {
   ProcSnapshotSource source;                         // this machine's /proc
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);  // its root is open now, and kept
+  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);  // its root and files are open now, and kept
+  // A process the first scan did not see: reading it needs a new descriptor.
+  const ForkedChild child("after-the-first", 0);
+  ASSERT_TRUE(child.ready());
   {
     const NoMoreDescriptors limit;
     ASSERT_TRUE(limit.applied());
-    std::uint32_t needed = 1;
-    EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 0, &needed),
-              kStatusInsufficientResources);
-    EXPECT_EQ(needed, 0u);
-    EXPECT_FALSE(source.HasSnapshot());
+    // The source gives its kept files back to read the new process.
+    ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
+    EXPECT_EQ(KeptById(source).count(child.pid()), 1u);
+  }
+  {
+    // With nothing kept to give back, the scan fails rather than leave
+    // processes out (the fake tree's table has the same for each file).
+    const NoMoreDescriptors limit;
+    ASSERT_TRUE(limit.applied());
     ProcSnapshotSource fresh;  // cannot even open its root
     EXPECT_EQ(fresh.TakeSnapshot(), kStatusInsufficientResources);
   }

@@ -11,8 +11,8 @@ int ProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
   return ::openat(dirFd, path, flags);
 }
 
-ssize_t ProcFiles::Read(int fd, void* buffer, std::size_t length) const {
-  return ::read(fd, buffer, length);
+ssize_t ProcFiles::ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const {
+  return ::pread(fd, buffer, length, offset);
 }
 
 ssize_t ProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const {

@@ -16,12 +16,17 @@ class ProcFiles {
  public:
   virtual ~ProcFiles() = default;
   virtual int OpenAt(int dirFd, const char* path, int flags) const;
-  virtual ssize_t Read(int fd, void* buffer, std::size_t length) const;
+  // pread(2): a file kept open is read again from its start.
+  virtual ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const;
   virtual ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const;
   // Follows a symbolic link, as stat(2) does.
   virtual int StatAt(int dirFd, const char* path, struct stat* status) const;
   // Whether `fd` is a directory of a mounted proc file system.
   virtual bool IsProcFileSystem(int fd) const;
+  // Whether a file kept open reads as its process is now when it is read
+  // again from its start, as procfs writes its files anew at each read;
+  // plain files (a test's tree) keep what they held.
+  virtual bool KeptFilesReadCurrent() const { return true; }
 
   // The system's calls.
   static const ProcFiles& System();

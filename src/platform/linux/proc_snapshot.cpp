@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,17 +103,15 @@ struct ReadResult {
   int error = 0;
 };
 
-// Reads `path` (relative to `dirFd`) into `buffer` until end of file, until
+// Reads the open `fd` from its start into `buffer` until end of file, until
 // the buffer is full, or until `stop` returns true for the bytes read so far.
 template <typename Stop>
-ReadResult ReadFile(const ProcFiles& files, int dirFd, const char* path, std::span<char> buffer,
-                    Stop stop) {
-  const FileDescriptor file(files.OpenAt(dirFd, path, O_RDONLY | O_CLOEXEC));
-  if (!file.IsOpen()) return {.error = errno};
+ReadResult ReadOpenFile(const ProcFiles& files, int fd, std::span<char> buffer, Stop stop) {
   ReadResult result;
   while (result.length < buffer.size()) {
     const ssize_t got =
-        files.Read(file.get(), buffer.data() + result.length, buffer.size() - result.length);
+        files.ReadAt(fd, buffer.data() + result.length, buffer.size() - result.length,
+                     static_cast<off_t>(result.length));
     if (got < 0) {
       if (errno == EINTR) continue;
       return {.error = errno};
@@ -124,15 +123,25 @@ ReadResult ReadFile(const ProcFiles& files, int dirFd, const char* path, std::sp
   return result;
 }
 
-// A file of one process: its byte count, or nothing when the process is gone
-// or not ours to see. Any other failure fails the scan.
-template <typename Stop>
-std::optional<std::size_t> ReadProcessFile(const ProcFiles& files, int rootFd, const char* path,
-                                           std::span<char> buffer, Stop stop) {
-  const ReadResult result = ReadFile(files, rootFd, path, buffer, stop);
+// The byte count of a read of one process's file, or nothing when the
+// process is gone or not ours to see. Any other failure fails the scan.
+std::optional<std::size_t> ProcessFileLength(const ReadResult& result) {
   if (result.error == 0) return result.length;
   if (LeavesProcessOut(result.error)) return std::nullopt;
   FailScan(StatusForError(result.error));
+}
+
+// How many processes' files a scan keeps open: half the descriptors the
+// program may hold, so that the rest of it always has the other half (a
+// window takes a few dozen: the X connection, fonts, the session bus).
+std::size_t KeptProcessLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
+  const rlim_t descriptors = limit.rlim_cur == RLIM_INFINITY
+                                 ? kMostDescriptors
+                                 : std::min(limit.rlim_cur, kMostDescriptors);
+  return static_cast<std::size_t>(descriptors / 2 / 2);  // two files a process
 }
 
 // A whole unsigned decimal number: digits only, no sign, no overflow.
@@ -300,6 +309,10 @@ NtStatus ProcSnapshotSource::TakeSnapshot() {
     if (!root_.IsOpen()) OpenRoot();
     ListProcessIds();
     entries_.reserve(processIds_.size() + 1);
+    keptLimit_ = keepFiles_ ? KeptProcessLimit() : 0;
+    nextKept_.clear();
+    nextKept_.reserve(std::min(processIds_.size(), keptLimit_));
+    keptCursor_ = 0;
     // A little more than the last scan's names, so that a few new ones do
     // not double the pool.
     namePool_.reserve(lastNamePoolLength_ + lastNamePoolLength_ / 16);
@@ -307,11 +320,16 @@ NtStatus ProcSnapshotSource::TakeSnapshot() {
     for (const std::uint32_t processId : processIds_) AddProcessEntry(processId);
     std::vector<std::uint32_t>().swap(processIds_);
     MeasureRecords();
+    // The files of processes that have ended close here.
+    kept_.swap(nextKept_);
+    nextKept_.clear();
   } catch (const ScanFailure& failure) {
     ReleaseSnapshot();
+    DropKeptFiles();
     return failure.status;
   } catch (...) {
     ReleaseSnapshot();
+    DropKeptFiles();
     throw;
   }
   hasSnapshot_ = true;
@@ -335,6 +353,7 @@ void ProcSnapshotSource::OpenRoot() {
   // with no processes.
   if (!files_->IsProcFileSystem(root.get())) FailScan(kStatusUnsuccessful);
   root_ = std::move(root);
+  keepFiles_ = files_->KeptFilesReadCurrent();
 }
 
 void ProcSnapshotSource::ListProcessIds() {
@@ -378,7 +397,9 @@ void ProcSnapshotSource::AddIdleEntry() {
   const auto firstLineRead = [](std::string_view read) {
     return read.find('\n') != std::string_view::npos;
   };
-  const ReadResult read = ReadFile(*files_, root_.get(), "stat", text, firstLineRead);
+  const FileDescriptor file = OpenUnderRoot("stat");
+  if (!file.IsOpen()) FailScan(StatusForError(errno));
+  const ReadResult read = ReadOpenFile(*files_, file.get(), text, firstLineRead);
   if (read.error != 0) FailScan(StatusForError(read.error));
   const std::optional<std::uint64_t> idleTicks =
       ParseIdleTicks(std::string_view(text.data(), read.length));
@@ -387,12 +408,22 @@ void ProcSnapshotSource::AddIdleEntry() {
 }
 
 void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
+  KeptFiles files;
+  files.processId = processId;
+  // Both lists ascend, so the last scan's files of this process, if any, are
+  // at the cursor or after it.
+  while (keptCursor_ < kept_.size() && kept_[keptCursor_].processId < processId) ++keptCursor_;
+  if (keptCursor_ < kept_.size() && kept_[keptCursor_].processId == processId) {
+    files.stat = std::move(kept_[keptCursor_].stat);
+    files.statm = std::move(kept_[keptCursor_].statm);
+  }
+
   std::array<char, kStatCapacity> line;
   // The line is complete once it ends in its newline; that saves the read
   // that would only report the end of the file.
   const auto lineRead = [](std::string_view read) { return read.back() == '\n'; };
   const std::optional<std::size_t> length =
-      ReadProcessFile(*files_, root_.get(), ProcessPath(processId, "stat").c_str(), line, lineRead);
+      ReadKeptFile(files.stat, processId, "stat", line, lineRead);
   if (!length) return;
   // The kernel writes every `stat` line whole and in this form: one that is
   // not is no snapshot to trust.
@@ -402,12 +433,15 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
   if (!fields) FailScan(kStatusUnsuccessful);
 
   std::array<char, 128> memory;
-  const std::optional<std::size_t> memoryLength = ReadProcessFile(
-      *files_, root_.get(), ProcessPath(processId, "statm").c_str(), memory, lineRead);
+  const std::optional<std::size_t> memoryLength =
+      ReadKeptFile(files.statm, processId, "statm", memory, lineRead);
   if (!memoryLength) return;
   const std::optional<std::uint64_t> residentPages =
       ParseResidentPages(std::string_view(memory.data(), *memoryLength));
   if (!residentPages) FailScan(kStatusUnsuccessful);
+  if (files.stat.IsOpen() && files.statm.IsOpen() && nextKept_.size() < keptLimit_) {
+    nextKept_.push_back(std::move(files));
+  }
 
   Entry entry{};
   entry.processId = processId;
@@ -426,6 +460,48 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
   }
   AppendName(entry, name);
   entries_.push_back(entry);
+}
+
+template <typename Stop>
+std::optional<std::size_t> ProcSnapshotSource::ReadKeptFile(FileDescriptor& kept,
+                                                            std::uint32_t processId,
+                                                            std::string_view file,
+                                                            std::span<char> buffer, Stop stop) {
+  if (kept.IsOpen()) {
+    const ReadResult result = ReadOpenFile(*files_, kept.get(), buffer, stop);
+    if (result.error != ESRCH) return ProcessFileLength(result);
+    // The process has ended; its PID may already be a new process's.
+    kept.Reset();
+  }
+  FileDescriptor opened = OpenUnderRoot(ProcessPath(processId, file).c_str());
+  if (!opened.IsOpen()) return ProcessFileLength({.error = errno});
+  const std::optional<std::size_t> length =
+      ProcessFileLength(ReadOpenFile(*files_, opened.get(), buffer, stop));
+  if (length && nextKept_.size() < keptLimit_) kept = std::move(opened);
+  return length;
+}
+
+FileDescriptor ProcSnapshotSource::OpenUnderRoot(const char* path) {
+  FileDescriptor opened(files_->OpenAt(root_.get(), path, O_RDONLY | O_CLOEXEC));
+  if (!opened.IsOpen() && (errno == EMFILE || errno == ENFILE) && HoldsKeptFiles()) {
+    // The kept files must never be what fails a scan: give them all back
+    // and try again.
+    DropKeptFiles();
+    opened = FileDescriptor(files_->OpenAt(root_.get(), path, O_RDONLY | O_CLOEXEC));
+  }
+  return opened;
+}
+
+bool ProcSnapshotSource::HoldsKeptFiles() const {
+  return !kept_.empty() || !nextKept_.empty();
+}
+
+void ProcSnapshotSource::DropKeptFiles() {
+  // Closing them all, and keeping none for the rest of this scan.
+  kept_.clear();
+  nextKept_.clear();
+  keptCursor_ = 0;
+  keptLimit_ = 0;
 }
 
 std::string_view ProcSnapshotSource::ResolveCutName(std::uint32_t processId,
@@ -456,8 +532,10 @@ std::string_view ProcSnapshotSource::ReadArgv0(std::uint32_t processId) {
   };
   // No command line (a kernel thread, a zombie, or a process still inside
   // exec): no argv[0].
-  const std::optional<std::size_t> length = ReadProcessFile(
-      *files_, root_.get(), ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read);
+  const FileDescriptor file = OpenUnderRoot(ProcessPath(processId, "cmdline").c_str());
+  const std::optional<std::size_t> length =
+      file.IsOpen() ? ProcessFileLength(ReadOpenFile(*files_, file.get(), nameScratch_, argv0Read))
+                    : ProcessFileLength({.error = errno});
   if (!length) return {};
   const std::string_view commandLine(nameScratch_.data(), *length);
   const std::size_t argv0End = commandLine.find('\0');

@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,6 +86,17 @@ class ProcSnapshotSource {
     std::uint32_t nameLength;  // UTF-16 code units
   };
 
+  // A process's `stat` and `statm`, kept open from one scan to the next.
+  // Read again from its start, a kept file is written anew by the kernel,
+  // at a third to a sixth of the cost of opening it by its path; a kept
+  // file of a process that has ended reads as ESRCH, even once its PID is
+  // another process's, which is then opened by its path.
+  struct KeptFiles {
+    std::uint32_t processId = 0;
+    FileDescriptor stat;
+    FileDescriptor statm;
+  };
+
   // These throw the scan's failure (see TakeSnapshot).
   void OpenRoot();
   // Fills processIds_ (ascending) from the root's entries.
@@ -108,13 +120,33 @@ class ProcSnapshotSource {
   // empty when the link cannot be read.
   std::string_view ReadExeBaseName(std::uint32_t processId);
   void AppendName(Entry& entry, std::string_view utf8Name);
+  // Reads one of a process's files through `kept` when that is open, else
+  // by its path, and keeps it open in `kept` while the scan may keep more.
+  // The byte count, or nothing when the process is gone or not ours to see.
+  template <typename Stop>
+  std::optional<std::size_t> ReadKeptFile(FileDescriptor& kept, std::uint32_t processId,
+                                          std::string_view file, std::span<char> buffer, Stop stop);
+  // Opens `path` relative to the root; -1 with errno set when it cannot.
+  // When descriptors run out while files are kept, it closes them all and
+  // tries once more, so that keeping files never fails a scan.
+  FileDescriptor OpenUnderRoot(const char* path);
+  bool HoldsKeptFiles() const;
+  void DropKeptFiles();
   // Sets snapshotLength_ from the entries.
   void MeasureRecords();
 
   std::string procRoot_;
   ProcSystemParameters parameters_;
   const ProcFiles* files_;
-  FileDescriptor root_;  // the /proc root, opened on first use and kept
+  FileDescriptor root_;     // the /proc root, opened on first use and kept
+  bool keepFiles_ = false;  // whether the root's files read current when kept
+
+  // The last scan's kept files (ascending PID), this scan's, and how far
+  // this scan has come through the last one's.
+  std::vector<KeptFiles> kept_;
+  std::vector<KeptFiles> nextKept_;
+  std::size_t keptCursor_ = 0;
+  std::size_t keptLimit_ = 0;  // processes whose files this scan may keep
 
   // Of fixed size, reused from scan to scan.
   std::vector<std::byte> directoryBuffer_;
