@@ -2,8 +2,9 @@
 // native query's 64-bit process records (kRecordLayout64).
 //
 // One scan opens the /proc root once (and checks that it is procfs) and
-// reads each process's `stat` and `statm` with one openat + read each,
-// relative to it; `cmdline` and the `exe` link only for a name the kernel cut
+// reads each process's `stat` and `statm` once, relative to it: by a read
+// from the start of the files kept open since the last scan, else by an
+// openat + read; `cmdline` and the `exe` link only for a name the kernel cut
 // at 15 bytes or left empty. The first record is the idle record (PID 0, no
 // name); the others follow in ascending PID order.
 //
