@@ -286,6 +286,18 @@ void StoreLittleEndian(std::byte* at, T value) {
 
 }  // namespace
 
+void ReserveDescriptorTable() {
+  // Enough for 480 processes' kept files; a larger table grows later.
+  constexpr std::size_t kReservedDescriptors = 1024;
+  const std::size_t reserved = std::min(kReservedDescriptors, 2 * KeptProcessLimit() + 64);
+  const FileDescriptor probe(::open("/", O_PATH | O_CLOEXEC));
+  if (!probe.IsOpen() || reserved == 0) return;
+  // Taking the highest descriptor wanted grows the table once, and closing
+  // it leaves the table as large.
+  const FileDescriptor highest(
+      ::fcntl(probe.get(), F_DUPFD_CLOEXEC, static_cast<int>(reserved) - 1));
+}
+
 ProcSystemParameters ProcSystemParameters::FromSystem() {
   ProcSystemParameters parameters;
   const long ticks = ::sysconf(_SC_CLK_TCK);

@@ -43,6 +43,13 @@ struct ProcSystemParameters {
   static ProcSystemParameters FromSystem();
 };
 
+// Grows the program's descriptor table, once at start-up while it has one
+// thread, to what a first scan of a desktop's processes keeps open. Grown
+// later, with threads running, the kernel waits for an RCU grace period at
+// each doubling of the table: about 18 ms in all before the first paint,
+// measured on a machine of 170 processes.
+void ReserveDescriptorTable();
+
 class ProcSnapshotSource {
  public:
   explicit ProcSnapshotSource(std::string procRoot = "/proc",
