@@ -81,9 +81,6 @@ TERMINAL = (40, 120)  # rows, columns of htop's pty
 QUIET_SECONDS = 1.0
 START_TIMEOUT = 90.0
 REFRESH_TIMEOUT = 60.0  # for any one refresh
-# A paint of at least this part of the client area is a repaint of the
-# list; smaller paints (a button, a label, a text cursor) are not.
-LIST_PAINT_FRACTION = 0.25
 # How long proclist must neither paint nor run for a click's refresh to be over.
 CLICK_SETTLE_SECONDS = 0.05
 # Smaller paints than this part of the client area (a blinking text cursor)
@@ -750,9 +747,9 @@ class ProclistPeer(Peer):
 
 
 class TimerPeer(Peer):
-    """A program that refreshes on a timer: a refresh starts with a repaint
-    of its list (a paint over a good part of the window) or, for htop, with
-    output, at least half an interval after the one before."""
+    """A program that refreshes on a timer: a refresh starts with a burst of
+    paints in its window or, for htop, with output, at least half an
+    interval after the one before."""
 
     def __init__(self, setup, name, session=None):
         super().__init__(setup, name, session)
@@ -778,13 +775,15 @@ class TimerPeer(Peer):
             session.paints.clear()
             self.process = self.setup.start_window(self.name, session)
             client = yield from settled_window(session, self.process, self.name)
-            list_paint = LIST_PAINT_FRACTION * client[2] * client[3]
             seen = 0
             burst = None  # [first paint's time, last paint's time, area painted]
 
             def new_marks():
                 # A repaint may come as several rectangles (rows, say): the
-                # paints of one burst count together.
+                # paints of one burst count together. A refresh may repaint
+                # only the cells that changed, so any burst in the window is
+                # a mark; refreshes_start counts those at least half an
+                # interval apart.
                 nonlocal seen, burst
                 marks = []
                 paints = session.paints[seen:]
@@ -794,16 +793,14 @@ class TimerPeer(Peer):
                     if not area:
                         continue
                     if burst is not None and paint[0] - burst[1] > BURST_SECONDS:
-                        if burst[2] >= list_paint:
-                            marks.append(burst[0])
+                        marks.append(burst[0])
                         burst = None
                     if burst is None:
                         burst = [paint[0], paint[0], 0]
                     burst[1] = paint[0]
                     burst[2] += area
                 if burst is not None and now() - burst[1] > BURST_SECONDS:
-                    if burst[2] >= list_paint:
-                        marks.append(burst[0])
+                    marks.append(burst[0])
                     burst = None
                 return marks
         self.new_marks = new_marks
