@@ -307,9 +307,13 @@ TEST(RowTextsAppend, EachCellFollowsWhatTheStringHolds) {
       AppendCpuTimeCell(ticks, ticks, row);
       std::u16string memory32;
       FormatMemoryCell(value32, separator, memory32);
-      EXPECT_EQ(Readable(row),
-                Readable(before + PidCell(value32) + MemoryCell(value, separator) + memory32 +
-                         ThreadsCell(value32) + CpuTimeCell(ticks, ticks)));
+      std::u16string expected = before;
+      expected += PidCell(value32);
+      expected += MemoryCell(value, separator);
+      expected += memory32;
+      expected += ThreadsCell(value32);
+      expected += CpuTimeCell(ticks, ticks);
+      EXPECT_EQ(Readable(row), Readable(expected));
     }
   }
 }
