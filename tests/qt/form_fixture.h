@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,15 @@ inline void PrintTo(const QRect& rect, std::ostream* out) {
 }
 
 namespace proclist::testing {
+
+// Counts the paint events of the widgets it is installed on.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
 
 using testing_support::FailQueriesWith;
 using testing_support::FilledSnapshots;

@@ -263,13 +263,7 @@ TEST_F(ListRepaintTest, TheLabelIsRepaintedOnlyWhenTheCountChanges) {
   ServeSnapshots({rows, rows, rows, NumberedProcesses(kRows + 1)});
   CreateAndShowForm();
   ClickRefresh();
-  struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counter;
+  PaintCounter counter;
   Label().installEventFilter(&counter);
   for (const bool countChanges : {false, true}) {
     SCOPED_TRACE(countChanges);

@@ -245,13 +245,7 @@ TEST_F(ListViewTest, ARefreshOfAnySizeRepaintsTheListOnce) {
   // The focus moving to the button repaints the list by itself.
   Button().setFocus();
   QCoreApplication::processEvents();
-  struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::Paint) ++paints;
-      return false;
-    }
-  } counter;
+  PaintCounter counter;
   List().viewport()->installEventFilter(&counter);
 
   QTest::mouseClick(&Button(), Qt::LeftButton);
