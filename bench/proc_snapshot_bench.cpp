@@ -32,6 +32,7 @@
 
 #include "common/sleeping_processes.h"
 #include "native_query.h"
+#include "platform/linux/proc_snapshot.h"
 #include "process_snapshot.h"
 
 extern char** environ;
@@ -132,9 +133,8 @@ std::size_t CountOwnDescriptors() {
 }
 
 // The same floor for a reader that keeps the files open, as the stand-in
-// does, within the same budget (two files for each of as many processes as
-// a quarter of the descriptor limit): list /proc, read each kept file again
-// from its start, open, read and close the others.
+// does, within the stand-in's own budget (KeptProcessLimit): list /proc,
+// read each kept file again from its start, open, read and close the others.
 void BM_Snapshot_FloorKeptStatStatm(benchmark::State& state) {
   rlimit limit{};
   ::getrlimit(RLIMIT_NOFILE, &limit);
@@ -145,7 +145,7 @@ void BM_Snapshot_FloorKeptStatStatm(benchmark::State& state) {
       static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, rlim_t{1} << 20));
   const std::size_t open = CountOwnDescriptors();
   const std::size_t room = descriptors > open + 64 ? (descriptors - open - 64) / 2 : 0;
-  const std::size_t budget = std::min(descriptors / 4, room);
+  const std::size_t budget = std::min(proclist::KeptProcessLimit(), room);
   std::map<std::string, std::array<int, 2>> kept;
   std::array<char, 4096> contents;
   std::size_t processes = 0;

@@ -131,19 +131,6 @@ std::optional<std::size_t> ProcessFileLength(const ReadResult& result) {
   FailScan(StatusForError(result.error));
 }
 
-// How many processes' files a scan keeps open: half the descriptors the
-// program may hold, so that the rest of it always has the other half (a
-// window takes a few dozen: the X connection, fonts, the session bus).
-std::size_t KeptProcessLimit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
-  constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
-  const rlim_t descriptors = limit.rlim_cur == RLIM_INFINITY
-                                 ? kMostDescriptors
-                                 : std::min(limit.rlim_cur, kMostDescriptors);
-  return static_cast<std::size_t>(descriptors / 2 / 2);  // two files a process
-}
-
 // A whole unsigned decimal number: digits only, no sign, no overflow.
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
   std::uint64_t value = 0;
@@ -286,12 +273,22 @@ void StoreLittleEndian(std::byte* at, T value) {
 
 }  // namespace
 
+std::size_t KeptProcessLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
+  const rlim_t descriptors = limit.rlim_cur == RLIM_INFINITY
+                                 ? kMostDescriptors
+                                 : std::min(limit.rlim_cur, kMostDescriptors);
+  return static_cast<std::size_t>(descriptors / 2 / 2);  // two files a process
+}
+
 void ReserveDescriptorTable() {
   // Enough for 480 processes' kept files; a larger table grows later.
   constexpr std::size_t kReservedDescriptors = 1024;
   const std::size_t reserved = std::min(kReservedDescriptors, 2 * KeptProcessLimit() + 64);
   const FileDescriptor probe(::open("/", O_PATH | O_CLOEXEC));
-  if (!probe.IsOpen() || reserved == 0) return;
+  if (!probe.IsOpen()) return;
   // Taking the highest descriptor wanted grows the table once, and closing
   // it leaves the table as large.
   const FileDescriptor highest(
@@ -322,7 +319,6 @@ NtStatus ProcSnapshotSource::TakeSnapshot() {
     ListProcessIds();
     entries_.reserve(processIds_.size() + 1);
     keptLimit_ = keepFiles_ ? KeptProcessLimit() : 0;
-    nextKept_.clear();
     nextKept_.reserve(std::min(processIds_.size(), keptLimit_));
     keptCursor_ = 0;
     // A little more than the last scan's names, so that a few new ones do
@@ -485,12 +481,16 @@ std::optional<std::size_t> ProcSnapshotSource::ReadKeptFile(FileDescriptor& kept
     // The process has ended; its PID may already be a new process's.
     kept.Reset();
   }
-  FileDescriptor opened = OpenUnderRoot(ProcessPath(processId, file).c_str());
+  return ReadUnderRoot(ProcessPath(processId, file).c_str(), buffer, stop, kept);
+}
+
+template <typename Stop>
+std::optional<std::size_t> ProcSnapshotSource::ReadUnderRoot(const char* path,
+                                                             std::span<char> buffer, Stop stop,
+                                                             FileDescriptor& opened) {
+  opened = OpenUnderRoot(path);
   if (!opened.IsOpen()) return ProcessFileLength({.error = errno});
-  const std::optional<std::size_t> length =
-      ProcessFileLength(ReadOpenFile(*files_, opened.get(), buffer, stop));
-  if (length && nextKept_.size() < keptLimit_) kept = std::move(opened);
-  return length;
+  return ProcessFileLength(ReadOpenFile(*files_, opened.get(), buffer, stop));
 }
 
 FileDescriptor ProcSnapshotSource::OpenUnderRoot(const char* path) {
@@ -544,10 +544,9 @@ std::string_view ProcSnapshotSource::ReadArgv0(std::uint32_t processId) {
   };
   // No command line (a kernel thread, a zombie, or a process still inside
   // exec): no argv[0].
-  const FileDescriptor file = OpenUnderRoot(ProcessPath(processId, "cmdline").c_str());
+  FileDescriptor file;
   const std::optional<std::size_t> length =
-      file.IsOpen() ? ProcessFileLength(ReadOpenFile(*files_, file.get(), nameScratch_, argv0Read))
-                    : ProcessFileLength({.error = errno});
+      ReadUnderRoot(ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read, file);
   if (!length) return {};
   const std::string_view commandLine(nameScratch_.data(), *length);
   const std::size_t argv0End = commandLine.find('\0');

@@ -43,6 +43,12 @@ struct ProcSystemParameters {
   static ProcSystemParameters FromSystem();
 };
 
+// How many processes' `stat` and `statm` a scan keeps open: half the
+// descriptors the program may hold, so that the rest of it always has the
+// other half (a window takes a few dozen: the X connection, fonts, the
+// session bus).
+std::size_t KeptProcessLimit();
+
 // Grows the program's descriptor table, once at start-up while it has one
 // thread, to what a first scan of a desktop's processes keeps open. Grown
 // later, with threads running, the kernel waits for an RCU grace period at
@@ -129,11 +135,16 @@ class ProcSnapshotSource {
   std::string_view ReadExeBaseName(std::uint32_t processId);
   void AppendName(Entry& entry, std::string_view utf8Name);
   // Reads one of a process's files through `kept` when that is open, else
-  // by its path, and keeps it open in `kept` while the scan may keep more.
-  // The byte count, or nothing when the process is gone or not ours to see.
+  // by its path, leaving it open in `kept`. The byte count, or nothing when
+  // the process is gone or not ours to see.
   template <typename Stop>
   std::optional<std::size_t> ReadKeptFile(FileDescriptor& kept, std::uint32_t processId,
                                           std::string_view file, std::span<char> buffer, Stop stop);
+  // Opens `path` relative to the root into `opened` and reads it, as
+  // ReadKeptFile does.
+  template <typename Stop>
+  std::optional<std::size_t> ReadUnderRoot(const char* path, std::span<char> buffer, Stop stop,
+                                           FileDescriptor& opened);
   // Opens `path` relative to the root; -1 with errno set when it cannot.
   // When descriptors run out while files are kept, it closes them all and
   // tries once more, so that keeping files never fails a scan.
