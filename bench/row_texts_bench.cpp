@@ -91,40 +91,31 @@ void CheckSameTexts(std::u16string_view separator) {
   }
 }
 
-void BM_RowTexts_Program(benchmark::State& state) {
+// One row formed per iteration, record after record, into the same reused
+// cells.
+template <typename Form>
+void FormRows(benchmark::State& state, Form form) {
   const std::vector<Values>& values = AllValues();
   ReferenceRow row;
   std::size_t next = 0;
   for (auto _ : state) {
-    FormProgramRow(values[next], u",", row);
+    form(values[next], row);
     benchmark::DoNotOptimize(row);
     next = (next + 1) & (kValueCount - 1);
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RowTexts_Program(benchmark::State& state) {
+  FormRows(state, [](const Values& v, ReferenceRow& row) { FormProgramRow(v, u",", row); });
 }
 
 void BM_RowTexts_Reference(benchmark::State& state) {
-  const std::vector<Values>& values = AllValues();
-  ReferenceRow row;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    FormReference(values[next], ",", row);
-    benchmark::DoNotOptimize(row);
-    next = (next + 1) & (kValueCount - 1);
-  }
-  state.SetItemsProcessed(state.iterations());
+  FormRows(state, [](const Values& v, ReferenceRow& row) { FormReference(v, ",", row); });
 }
 
 void BM_RowTexts_ToCharsReference(benchmark::State& state) {
-  const std::vector<Values>& values = AllValues();
-  ReferenceRow row;
-  std::size_t next = 0;
-  for (auto _ : state) {
-    FormToCharsReference(values[next], u",", row);
-    benchmark::DoNotOptimize(row);
-    next = (next + 1) & (kValueCount - 1);
-  }
-  state.SetItemsProcessed(state.iterations());
+  FormRows(state, [](const Values& v, ReferenceRow& row) { FormToCharsReference(v, u",", row); });
 }
 
 BENCHMARK(BM_RowTexts_Program)->UseRealTime();
