@@ -436,6 +436,7 @@ TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
   const auto self = static_cast<std::uint32_t>(::getpid());
   ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
   const std::uint32_t threadsBefore = KeptById(source).at(self).threadCount;
+  const std::size_t tasksBefore = CountOwnTasks();
 
   std::optional<ForkedChild> child(std::in_place, "kept-then-gone", 0);
   ASSERT_TRUE(child->ready());
@@ -449,6 +450,13 @@ TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
     EXPECT_EQ(byId.at(childId).name, u"kept-then-gone");
   }
   child.reset();  // killed and reaped: its kept files now read as ESRCH
+  // A joined thread may still be leaving the kernel's thread group: wait
+  // (bounded) until it has.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (CountOwnTasks() != tasksBefore && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(CountOwnTasks(), tasksBefore);
   ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
   const auto byId = KeptById(source);
   EXPECT_EQ(byId.at(self).threadCount, threadsBefore);
