@@ -1,36 +1,63 @@
 // What a list draws for a text. A process picks its own name, and a name
-// may hold characters that no view shows as themselves: control characters
-// and the line separator (a line break that pushes the rest of the name out
-// of its row, a tab, a NUL) and bidirectional controls (an override that
-// makes "\u202Egpj.exe" read "exe.jpg"). The list's rows keep the exact
-// name; what the views draw, and hand to screen readers, is a display copy
-// in which each such character is a visible symbol of the same single code
-// unit. Most names have none, and their text is drawn as it is.
+// may hold characters that draw nothing or that change how the rest is
+// drawn: control characters (a line break that pushes the rest of the name
+// out of its row, a tab, an escape), bidirectional controls (an override
+// that makes "\u202Egpj.exe" read "exe.jpg"), the line and paragraph
+// separators, and the format and default-ignorable characters, which draw
+// nothing at all ("ss\u200Bhd" would look like "sshd"). The list's rows
+// keep the exact name; what the views draw, and hand to screen readers, is
+// a display copy in which each such character is written as an escape.
+//
+// The escape is the character's code point in upper-case hexadecimal, at
+// least four digits, between two escape marks: "ss\u200Bhd" draws as
+// "ss〓200B〓hd", "top\nhidden" as "top〓000A〓hidden", and a supplementary
+// character as its code point, not as its two code units ("〓E0001〓"). A
+// surrogate that is not half of a pair (Windows lets a name hold one) is
+// escaped as its own value: it has no character to draw, and a view would
+// draw it as U+FFFD, which a name can hold too. The escape mark itself, where
+// a name holds it, is escaped in turn ("〓3013〓"), so every mark on screen
+// begins or ends an escape and no text can pass for one: a name that draws
+// "ss〓200B〓hd" holds U+200B, whatever else it holds. Every other
+// character, and so every name of printable characters (ASCII, backslash
+// included, or any script), is drawn as it is. Zero-width joiners and
+// variation selectors are escaped wherever they are, inside an emoji
+// sequence too ("❤〓FE0F〓"): a joiner between two emoji that do not form
+// one draws as nothing, so no place of its is safe to leave unmarked.
+//
+// The mark is U+3013 GETA MARK, the sign Japanese typesetting puts where a
+// character cannot be set. It is in the JIS X 0208 set, so the Japanese
+// face the window's font names draws it (MS PGothic on Windows, the IPA
+// Gothic faces that stand in for it under Wine and on Linux), where the
+// Control Pictures (U+2400..) are missing and would draw as the font's
+// missing-glyph box. Where even the mark is missing, the digits between the
+// boxes still tell the characters apart.
+//
+// Most names hold nothing to escape, and their text is drawn as it is.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace vcl {
 
-// True when `text` holds a character that DisplayText replaces.
+inline constexpr char16_t kEscapeMark = u'\u3013';
+
+// True when `text` holds a character that the display copy escapes.
 bool NeedsDisplayCopy(std::u16string_view text) noexcept;
 
-// `text` with each C0 control (U+0000..U+001F) as its picture
-// (U+2400..U+241F), DEL (U+007F) as U+2421, and each C1 control
-// (U+0080..U+009F), bidirectional control (U+061C, U+200E, U+200F,
-// U+202A..U+202E, U+2066..U+2069) and the line separator (U+2028) as
-// kHiddenCharacterSymbol. One code unit stands for one: the copy is as long
-// as `text`. `out` is replaced, and keeps its storage when it is long
-// enough.
-void FormDisplayText(std::u16string_view text, std::u16string& out);
-std::u16string DisplayText(std::u16string_view text);
+// The length of the display copy of `text`, in code units. An escape is
+// longer than the character it stands for, so this is `text.size()` exactly
+// when nothing is escaped.
+std::size_t DisplayUnits(std::u16string_view text) noexcept;
 
-// U+2426 SYMBOL FOR SUBSTITUTE FORM TWO: the standard picture for "a
-// character was substituted here", which is what the view does. It lies in
-// the Control Pictures block with the C0 pictures, so a font that draws
-// those draws it too, and it is none of them (U+241A is SUB's own
-// picture). U+FFFD would say the name was ill-formed text, which it is not.
-inline constexpr char16_t kHiddenCharacterSymbol = u'\u2426';
+// Writes the display copy of `text` into `out`, which holds
+// DisplayUnits(text) code units.
+void WriteDisplayText(std::u16string_view text, std::span<char16_t> out) noexcept;
+
+// The display copy of `text` in `out`, which is replaced and keeps its
+// storage when it is long enough.
+void FormDisplayText(std::u16string_view text, std::u16string& out);
 
 }  // namespace vcl

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
+#include <set>
 
 #include "form_fixture.h"
 #include "row_texts.h"
@@ -257,7 +258,7 @@ TEST_F(ListViewTest, ARefreshOfAnySizeRepaintsTheListOnce) {
   List().viewport()->removeEventFilter(&counter);
 }
 
-TEST_F(ListViewTest, DrawsHiddenCharactersAsSymbolsAndTellsScreenReadersTheSame) {
+TEST_F(ListViewTest, DrawsNoTwoNamesAlikeAndTellsScreenReadersWhatItDraws) {
   Snapshot snapshot;
   for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
     snapshot.push_back(
@@ -273,6 +274,8 @@ TEST_F(ListViewTest, DrawsHiddenCharactersAsSymbolsAndTellsScreenReadersTheSame)
   const vcl::TListItems& items = form_->ListView1->Items();
   ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
   const std::vector<std::u16string> drawn = ColumnTexts(0);
+  std::set<std::u16string> drawnOnce;
+  std::set<std::u16string> readOnce;
   for (int row = 0; row < items.Count(); ++row) {
     const testing_support::NameAsShown& entry =
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
@@ -281,7 +284,10 @@ TEST_F(ListViewTest, DrawsHiddenCharactersAsSymbolsAndTellsScreenReadersTheSame)
     EXPECT_EQ(drawn[static_cast<std::size_t>(row)], entry.shown);
     QAccessibleInterface* const cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(cell->text(QAccessible::Name).toStdU16String(), entry.shown);
+    const std::u16string read = cell->text(QAccessible::Name).toStdU16String();
+    EXPECT_EQ(read, entry.shown);
+    EXPECT_TRUE(drawnOnce.insert(drawn[static_cast<std::size_t>(row)]).second) << "drawn alike";
+    EXPECT_TRUE(readOnce.insert(read).second) << "read alike";
   }
 }
 

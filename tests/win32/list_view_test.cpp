@@ -450,8 +450,9 @@ class ShownNamesTest : public ServedRowsTest {
   }
 };
 
-TEST_F(ShownNamesTest, TheControlShowsEachNameAsDrawnAndTheRowKeepsItExact) {
+TEST_F(ShownNamesTest, TheControlShowsNoTwoNamesAlikeAndTheRowKeepsEachExact) {
   ShowForm();
+  std::set<std::wstring> shownOnce;
   const vcl::TListItems& items = form_->ListView1->Items();
   ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
   ASSERT_EQ(ListItemCount(ListWindow()), items.Count());
@@ -460,7 +461,9 @@ TEST_F(ShownNamesTest, TheControlShowsEachNameAsDrawnAndTheRowKeepsItExact) {
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
     EXPECT_EQ(items[row].Caption(), entry.name);
-    EXPECT_EQ(ListItemText(ListWindow(), row, 0), ToWide(entry.shown));
+    const std::wstring shown = ListItemText(ListWindow(), row, 0);
+    EXPECT_EQ(shown, ToWide(entry.shown));
+    EXPECT_TRUE(shownOnce.insert(shown).second) << "shown alike";
   }
 }
 

@@ -21,10 +21,16 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
 }
 
 // What a cell draws, and what a screen reader is told it shows: the row's
-// text, with any character that would hide part of it or turn it around as
-// a visible symbol. The row itself keeps the exact text.
+// text, with any character that would draw nothing, hide part of it or turn
+// it around as a visible escape. The row itself keeps the exact text. The
+// copy, longer than the text, is written straight into the string the view
+// gets.
 QString CellText(std::u16string_view text) {
-  return NeedsDisplayCopy(text) ? ToQString(DisplayText(text)) : ToQString(text);
+  if (!NeedsDisplayCopy(text)) return ToQString(text);
+  const std::size_t units = DisplayUnits(text);
+  QString shown(static_cast<qsizetype>(units), Qt::Uninitialized);
+  WriteDisplayText(text, {reinterpret_cast<char16_t*>(shown.data()), units});
+  return shown;
 }
 
 // Views read the alignment roles as an int.
