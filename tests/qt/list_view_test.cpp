@@ -2,12 +2,13 @@
 // is shown and replaced by each click of the button, one reset per refresh
 // that changes the row count (list_repaint_test.cpp has the others), column
 // headers that never sort, and names drawn so that none can hide part of
-// itself or read as another.
+// itself or read as another, in characters the list's own face draws.
 #include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
@@ -16,6 +17,7 @@
 #include "form_fixture.h"
 #include "row_texts.h"
 #include "support/names_as_shown.h"
+#include "vcl/display_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -256,6 +258,18 @@ TEST_F(ListViewTest, ARefreshOfAnySizeRepaintsTheListOnce) {
   EXPECT_EQ(Model().rowCount(), 5000);
   EXPECT_EQ(counter.paints, 1);
   List().viewport()->removeEventFilter(&counter);
+}
+
+// The face the list's font resolves to draws every character an escape is
+// made of itself, with no fallback to another font that a system may lack.
+TEST_F(ListViewTest, TheListsOwnFaceDrawsEveryCharacterOfAnEscape) {
+  CreateAndShowForm();
+  const QRawFont face = QRawFont::fromFont(List().font());
+  ASSERT_TRUE(face.isValid());
+  for (const char16_t c : std::u16string{vcl::kEscapeMark} + u"0123456789ABCDEF") {
+    EXPECT_TRUE(face.supportsCharacter(QChar(c))) << "U+" << QString::number(c, 16).toStdString()
+                                                  << " in " << face.familyName().toStdString();
+  }
 }
 
 TEST_F(ListViewTest, DrawsNoTwoNamesAlikeAndTellsScreenReadersWhatItDraws) {

@@ -2,7 +2,7 @@
 // from the model, a click that replaces them (repainting the rows once and
 // only them, from the top, with nothing of the old rows left on screen), a
 // header click that changes nothing, and names drawn so that none can hide
-// part of itself or read as another.
+// part of itself or read as another, in characters the list's font draws.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "native_query.h"
 #include "support/fake_native_query.h"
 #include "support/names_as_shown.h"
+#include "vcl/display_text.h"
 #include "vcl/win32/wide_text.h"
 
 namespace win32_testing {
@@ -436,6 +437,27 @@ TEST_P(ScrolledListTest, StartsAgainAtTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RowsAfter, ScrolledListTest, ::testing::Values(200, 150, 250));
+
+// The list's font draws every character an escape is made of as a glyph
+// of its own, not as the missing-glyph box.
+TEST_F(ListViewTest, TheListsFontHasAGlyphForEveryCharacterOfAnEscape) {
+  const std::wstring characters = ToWide(std::u16string{vcl::kEscapeMark} + u"0123456789ABCDEF");
+  HDC dc = GetDC(ListWindow());
+  ASSERT_NE(dc, nullptr);
+  auto* const font = reinterpret_cast<HFONT>(SendMessageW(ListWindow(), WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  const HGDIOBJ previous = SelectObject(dc, font);
+  std::vector<WORD> glyphs(characters.size());
+  EXPECT_EQ(GetGlyphIndicesW(dc, characters.c_str(), static_cast<int>(characters.size()),
+                             glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS),
+            static_cast<DWORD>(characters.size()));
+  SelectObject(dc, previous);
+  ReleaseDC(ListWindow(), dc);
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    EXPECT_NE(glyphs[i], 0xFFFF) << "no glyph for U+" << std::hex
+                                 << static_cast<unsigned>(characters[i]);
+  }
+}
 
 // The rows of the names-as-shown table.
 class ShownNamesTest : public ServedRowsTest {
