@@ -57,7 +57,8 @@ std::size_t DisplayUnits(std::u16string_view text) noexcept;
 void WriteDisplayText(std::u16string_view text, std::span<char16_t> out) noexcept;
 
 // The display copy of `text` in `out`, which is replaced and keeps its
-// storage when it is long enough.
+// storage when it is long enough. `text` is not a view of `out`: the copy
+// may be longer than the text, and `out` may move as it grows.
 void FormDisplayText(std::u16string_view text, std::u16string& out);
 
 }  // namespace vcl

@@ -38,7 +38,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   HWND header_ = nullptr;  // the list's own child, gone with it
   // A text served by pointer must stay unchanged until the control has sent
   // two more text requests, so each display copy is formed into the next of
-  // three strings in turn. They keep their storage from one copy to the next.
+  // three strings in turn. A copy is longer than its text; each string keeps
+  // the storage of the longest copy it has held, and forming one no longer
+  // than that allocates nothing.
   std::array<String, 3> displayCopies_;
   std::size_t nextDisplayCopy_ = 0;
 };
