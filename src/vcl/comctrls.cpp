@@ -120,46 +120,53 @@ void TListItems::Changed() {
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(*this) {}
 
-bool TListView::ReadProperty(std::string_view path, const FormValue& value) {
-  const auto flag = [&](bool& field) {
-    field = FormBoolean(value);
-    return true;
+namespace {
+
+TViewStyle FormViewStyle(const FormValue& value) {
+  return FormEnum<TViewStyle>(value, {{"vsIcon", TViewStyle::vsIcon},
+                                      {"vsSmallIcon", TViewStyle::vsSmallIcon},
+                                      {"vsList", TViewStyle::vsList},
+                                      {"vsReport", TViewStyle::vsReport}});
+}
+
+// One item of `Columns += { Caption = "PID", Width = 50 }`.
+TListColumn FormColumn(const FormValue& value) {
+  if (value.kind != FormValue::Kind::Record) {
+    throw EReadError(u"Columns takes items: Columns += { ... }");
+  }
+  static constexpr PropertyEntry<TListColumn> kFields[] = {
+      {"Caption", StoreField<&TListColumn::Caption, FormString>},
+      {"Width", StoreField<&TListColumn::Width, FormInteger>},
+      {"Alignment", StoreField<&TListColumn::Alignment, FormAlignment>},
   };
-  if (path == "ReadOnly") return flag(ReadOnly);
-  if (path == "RowSelect") return flag(RowSelect);
-  if (path == "MultiSelect") return flag(MultiSelect);
-  if (path == "HideSelection") return flag(HideSelection);
-  if (path == "ShowColumnHeaders") return flag(ShowColumnHeaders);
-  if (path == "ColumnClick") return flag(ColumnClick);
-  if (path == "ViewStyle") {
-    ViewStyle = FormEnum<TViewStyle>(value, {{"vsIcon", TViewStyle::vsIcon},
-                                             {"vsSmallIcon", TViewStyle::vsSmallIcon},
-                                             {"vsList", TViewStyle::vsList},
-                                             {"vsReport", TViewStyle::vsReport}});
-    return true;
-  }
-  if (ReadBevels(path, value, BevelInner, BevelOuter)) return true;
-  if (path == "Columns") {
-    if (value.kind != FormValue::Kind::Record) {
-      throw EReadError(u"Columns takes items: Columns += { ... }");
+  TListColumn column;
+  for (const FormProperty& field : value.record) {
+    if (!ReadTableProperty(kFields, column, field.path, field.value)) {
+      throw EReadError(u"unknown column property " +
+                       proclist::Utf8ToUtf16(QuoteForMessage(field.path)));
     }
-    TListColumn column;
-    for (const FormProperty& field : value.record) {
-      if (field.path == "Caption") {
-        column.Caption = FormString(field.value);
-      } else if (field.path == "Width") {
-        column.Width = FormInteger(field.value);
-      } else if (field.path == "Alignment") {
-        column.Alignment = FormAlignment(field.value);
-      } else {
-        throw EReadError(u"unknown column property " +
-                         proclist::Utf8ToUtf16(QuoteForMessage(field.path)));
-      }
-    }
-    Columns.push_back(std::move(column));
-    return true;
   }
-  return TWinControl::ReadProperty(path, value);
+  return column;
+}
+
+}  // namespace
+
+bool TListView::ReadProperty(std::string_view path, const FormValue& value) {
+  static constexpr PropertyEntry<TListView> kProperties[] = {
+      {"ReadOnly", StoreField<&TListView::ReadOnly, FormBoolean>},
+      {"RowSelect", StoreField<&TListView::RowSelect, FormBoolean>},
+      {"MultiSelect", StoreField<&TListView::MultiSelect, FormBoolean>},
+      {"HideSelection", StoreField<&TListView::HideSelection, FormBoolean>},
+      {"ShowColumnHeaders", StoreField<&TListView::ShowColumnHeaders, FormBoolean>},
+      {"ColumnClick", StoreField<&TListView::ColumnClick, FormBoolean>},
+      {"ViewStyle", StoreField<&TListView::ViewStyle, FormViewStyle>},
+      {"BevelInner", StoreField<&TListView::BevelInner, FormBevelCut>},
+      {"BevelOuter", StoreField<&TListView::BevelOuter, FormBevelCut>},
+      {"Columns",
+       [](TListView& view, const FormValue& items) { view.Columns.push_back(FormColumn(items)); }},
+  };
+  return ReadTableProperty(kProperties, *this, path, value) ||
+         TWinControl::ReadProperty(path, value);
 }
 
 }  // namespace vcl

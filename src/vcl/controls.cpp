@@ -29,18 +29,6 @@ TAlignment FormAlignment(const FormValue& value) {
                                       {"taCenter", TAlignment::taCenter}});
 }
 
-bool ReadBevels(std::string_view path, const FormValue& value, TBevelCut& inner, TBevelCut& outer) {
-  if (path == "BevelInner") {
-    inner = FormBevelCut(value);
-    return true;
-  }
-  if (path == "BevelOuter") {
-    outer = FormBevelCut(value);
-    return true;
-  }
-  return false;
-}
-
 TColor FormColor(const FormValue& value) {
   if (value.kind == FormValue::Kind::Integer) {
     if (value.integer < 0 || value.integer > 0xFFFFFF) throw EReadError(u"colour out of range");
@@ -96,36 +84,23 @@ bool TControl::ChangeCaption(String& caption, std::u16string_view text) {
 }
 
 bool TControl::ReadProperty(std::string_view path, const FormValue& value) {
-  const auto bounds = [&](int& field) {
-    field = FormInteger(value);
-    return true;
+  static constexpr PropertyEntry<TControl> kProperties[] = {
+      {"Left", StoreField<&TControl::left_, FormInteger>},
+      {"Top", StoreField<&TControl::top_, FormInteger>},
+      {"Width", StoreField<&TControl::width_, FormInteger>},
+      {"Height", StoreField<&TControl::height_, FormInteger>},
+      {"Align", StoreField<&TControl::Align, FormAlign>},
+      {"TabOrder", StoreField<&TControl::TabOrder, FormInteger>},
+      {"Visible", StoreField<&TControl::Visible, FormBoolean>},
+      {"Color",
+       [](TControl& control, const FormValue& color) {
+         control.Color = FormColor(color);
+         control.ParentColor = false;
+       }},
+      {"ParentColor", StoreField<&TControl::ParentColor, FormBoolean>},
   };
-  if (path == "Left") return bounds(left_);
-  if (path == "Top") return bounds(top_);
-  if (path == "Width") return bounds(width_);
-  if (path == "Height") return bounds(height_);
-  if (path == "Align") {
-    Align = FormAlign(value);
-    return true;
-  }
-  if (path == "TabOrder") {
-    TabOrder = FormInteger(value);
-    return true;
-  }
-  if (path == "Visible") {
-    Visible = FormBoolean(value);
-    return true;
-  }
-  if (path == "Color") {
-    Color = FormColor(value);
-    ParentColor = false;
-    return true;
-  }
-  if (path == "ParentColor") {
-    ParentColor = FormBoolean(value);
-    return true;
-  }
-  return TComponent::ReadProperty(path, value);
+  return ReadTableProperty(kProperties, *this, path, value) ||
+         TComponent::ReadProperty(path, value);
 }
 
 std::vector<TControl*> TWinControl::TabOrderedControls() const {

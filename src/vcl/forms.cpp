@@ -19,24 +19,24 @@ std::string UpperCaseAscii(std::string_view text) {
   return result;
 }
 
-// Properties the form designer writes into every form description, which
-// no backend acts on: the window is laid out in pixels at the size the
-// description gives and never rescaled for the screen (Scaled,
-// PixelsPerInch and TextHeight are the designer's scaling record), and the
-// form itself never scrolls (the list in it scrolls its own rows). The
-// description keeps them so that it stays what the designer wrote; the
-// reader checks each value's kind and drops it.
-bool IsDesignerOnlyProperty(std::string_view path, const FormValue& value) {
-  if (path == "Scaled" || path == "HorzScrollBar.Visible" || path == "VertScrollBar.Visible") {
-    FormBoolean(value);
-    return true;
-  }
-  if (path == "PixelsPerInch" || path == "TextHeight") {
-    FormInteger(value);
-    return true;
-  }
-  return false;
+int FormCharset(const FormValue& value) {
+  if (value.kind == FormValue::Kind::Integer) return FormInteger(value);
+  return FormEnum<int>(
+      value, {{"DEFAULT_CHARSET", kDefaultCharset}, {"SHIFTJIS_CHARSET", kShiftJisCharset}});
 }
+
+TPosition FormPosition(const FormValue& value) {
+  return FormEnum<TPosition>(value, {{"poDesigned", TPosition::poDesigned},
+                                     {"poDefault", TPosition::poDefault},
+                                     {"poScreenCenter", TPosition::poScreenCenter},
+                                     {"poMainFormCenter", TPosition::poMainFormCenter}});
+}
+
+// The reader of a property that no backend acts on: it checks the value's
+// kind with `Read` and drops the value.
+template <auto Read>
+constexpr auto DropChecked =
+    [](TForm& /*form*/, const FormValue& value) { static_cast<void>(Read(value)); };
 
 }  // namespace
 
@@ -120,82 +120,49 @@ void TForm::Close() {
 }
 
 bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
-  if (path == "Caption") {
-    caption_ = FormString(value);
-    return true;
-  }
-  if (path == "ClientWidth") {
-    clientWidth_ = FormInteger(value);
-    return true;
-  }
-  if (path == "ClientHeight") {
-    clientHeight_ = FormInteger(value);
-    return true;
-  }
-  if (path == "Font.Name") {
-    FormFont.Name = FormString(value);
-    return true;
-  }
-  if (path == "Font.Charset") {
-    FormFont.Charset = value.kind == FormValue::Kind::Integer
-                           ? FormInteger(value)
-                           : FormEnum<int>(value, {{"DEFAULT_CHARSET", kDefaultCharset},
-                                                   {"SHIFTJIS_CHARSET", kShiftJisCharset}});
-    return true;
-  }
-  if (path == "Font.Height") {
-    FormFont.Height = FormInteger(value);
-    return true;
-  }
-  if (path == "Font.Color") {
-    FormFont.Color = FormColor(value);
-    return true;
-  }
-  if (path == "Font.Style") {
-    if (value.kind != FormValue::Kind::Set) throw EReadError(u"Font.Style takes a set");
-    FormFont.Bold = FormFont.Italic = FormFont.Underline = FormFont.StrikeOut = false;
-    for (const std::string& style : value.set) {
-      if (style == "fsBold") {
-        FormFont.Bold = true;
-      } else if (style == "fsItalic") {
-        FormFont.Italic = true;
-      } else if (style == "fsUnderline") {
-        FormFont.Underline = true;
-      } else if (style == "fsStrikeOut") {
-        FormFont.StrikeOut = true;
-      } else {
-        throw EReadError(u"unknown font style " + proclist::Utf8ToUtf16(QuoteForMessage(style)));
-      }
-    }
-    return true;
-  }
-  if (path == "BorderIcons") {
-    if (value.kind != FormValue::Kind::Set) throw EReadError(u"BorderIcons takes a set");
-    BorderIcons = {false, false, false, false};
-    for (const std::string& icon : value.set) {
-      if (icon == "biSystemMenu") {
-        BorderIcons.SystemMenu = true;
-      } else if (icon == "biMinimize") {
-        BorderIcons.Minimize = true;
-      } else if (icon == "biMaximize") {
-        BorderIcons.Maximize = true;
-      } else if (icon == "biHelp") {
-        BorderIcons.Help = true;
-      } else {
-        throw EReadError(u"unknown border icon " + proclist::Utf8ToUtf16(QuoteForMessage(icon)));
-      }
-    }
-    return true;
-  }
-  if (path == "Position") {
-    Position = FormEnum<TPosition>(value, {{"poDesigned", TPosition::poDesigned},
-                                           {"poDefault", TPosition::poDefault},
-                                           {"poScreenCenter", TPosition::poScreenCenter},
-                                           {"poMainFormCenter", TPosition::poMainFormCenter}});
-    return true;
-  }
-  if (IsDesignerOnlyProperty(path, value)) return true;
-  return TWinControl::ReadProperty(path, value);
+  static constexpr PropertyEntry<TForm> kProperties[] = {
+      {"Caption", StoreField<&TForm::caption_, FormString>},
+      {"ClientWidth", StoreField<&TForm::clientWidth_, FormInteger>},
+      {"ClientHeight", StoreField<&TForm::clientHeight_, FormInteger>},
+      {"Font.Name",
+       [](TForm& form, const FormValue& name) { form.FormFont.Name = FormString(name); }},
+      {"Font.Charset",
+       [](TForm& form, const FormValue& charset) { form.FormFont.Charset = FormCharset(charset); }},
+      {"Font.Height",
+       [](TForm& form, const FormValue& height) { form.FormFont.Height = FormInteger(height); }},
+      {"Font.Color",
+       [](TForm& form, const FormValue& color) { form.FormFont.Color = FormColor(color); }},
+      {"Font.Style",
+       [](TForm& form, const FormValue& style) {
+         ReadFormFlags(style, "Font.Style", "font style", form.FormFont,
+                       {{"fsBold", &TFont::Bold},
+                        {"fsItalic", &TFont::Italic},
+                        {"fsUnderline", &TFont::Underline},
+                        {"fsStrikeOut", &TFont::StrikeOut}});
+       }},
+      {"BorderIcons",
+       [](TForm& form, const FormValue& icons) {
+         ReadFormFlags(icons, "BorderIcons", "border icon", form.BorderIcons,
+                       {{"biSystemMenu", &TBorderIcons::SystemMenu},
+                        {"biMinimize", &TBorderIcons::Minimize},
+                        {"biMaximize", &TBorderIcons::Maximize},
+                        {"biHelp", &TBorderIcons::Help}});
+       }},
+      {"Position", StoreField<&TForm::Position, FormPosition>},
+      // What the form designer writes into every form description and no
+      // backend acts on: the window is laid out in pixels at the size the
+      // description gives and never rescaled for the screen (Scaled,
+      // PixelsPerInch and TextHeight are the designer's scaling record), and
+      // the form itself never scrolls (the list in it scrolls its own rows).
+      // The description keeps them so that it stays what the designer wrote.
+      {"Scaled", DropChecked<FormBoolean>},
+      {"HorzScrollBar.Visible", DropChecked<FormBoolean>},
+      {"VertScrollBar.Visible", DropChecked<FormBoolean>},
+      {"PixelsPerInch", DropChecked<FormInteger>},
+      {"TextHeight", DropChecked<FormInteger>},
+  };
+  return ReadTableProperty(kProperties, *this, path, value) ||
+         TWinControl::ReadProperty(path, value);
 }
 
 TApplication::TApplication(TWidgetSet& widgetSet) : TComponent(nullptr), widgetSet_(&widgetSet) {}

@@ -15,15 +15,11 @@ void TLabel::AdjustSize() {
 }
 
 bool TLabel::ReadProperty(std::string_view path, const FormValue& value) {
-  if (path == "Caption") {
-    caption_ = FormString(value);
-    return true;
-  }
-  if (path == "AutoSize") {
-    AutoSize = FormBoolean(value);
-    return true;
-  }
-  return TControl::ReadProperty(path, value);
+  static constexpr PropertyEntry<TLabel> kProperties[] = {
+      {"Caption", StoreField<&TLabel::caption_, FormString>},
+      {"AutoSize", StoreField<&TLabel::AutoSize, FormBoolean>},
+  };
+  return ReadTableProperty(kProperties, *this, path, value) || TControl::ReadProperty(path, value);
 }
 
 void TButton::SetCaption(std::u16string_view caption) {
@@ -35,11 +31,11 @@ void TButton::Click() {
 }
 
 bool TButton::ReadProperty(std::string_view path, const FormValue& value) {
-  if (path == "Caption") {
-    caption_ = FormString(value);
-    return true;
-  }
-  return TWinControl::ReadProperty(path, value);
+  static constexpr PropertyEntry<TButton> kProperties[] = {
+      {"Caption", StoreField<&TButton::caption_, FormString>},
+  };
+  return ReadTableProperty(kProperties, *this, path, value) ||
+         TWinControl::ReadProperty(path, value);
 }
 
 void TPanel::SetCaption(std::u16string_view caption) {
@@ -47,12 +43,13 @@ void TPanel::SetCaption(std::u16string_view caption) {
 }
 
 bool TPanel::ReadProperty(std::string_view path, const FormValue& value) {
-  if (path == "Caption") {
-    caption_ = FormString(value);
-    return true;
-  }
-  if (ReadBevels(path, value, BevelInner, BevelOuter)) return true;
-  return TWinControl::ReadProperty(path, value);
+  static constexpr PropertyEntry<TPanel> kProperties[] = {
+      {"Caption", StoreField<&TPanel::caption_, FormString>},
+      {"BevelInner", StoreField<&TPanel::BevelInner, FormBevelCut>},
+      {"BevelOuter", StoreField<&TPanel::BevelOuter, FormBevelCut>},
+  };
+  return ReadTableProperty(kProperties, *this, path, value) ||
+         TWinControl::ReadProperty(path, value);
 }
 
 }  // namespace vcl

@@ -2,6 +2,7 @@
 // tests' own, and the message for each thing the reader does not know.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -98,6 +99,37 @@ TEST_F(FormReaderTest, AcceptsTheDesignersScalingAndScrollingRecordOnAForm) {
             "TPROBEFORM line 4: unknown property 'Scaled' of TButton");
 }
 
+// A set names the flags that are on: each one it leaves out is off, whatever
+// its default, and no set given keeps the defaults.
+TEST_F(FormReaderTest, ReadsFontStyleAndBorderIconsAsSetsOfFlags) {
+  struct FlagsCase {
+    std::string properties;
+    std::array<bool, 4> style;  // bold, italic, underline, strike-out
+    std::array<bool, 4> icons;  // system menu, minimize, maximize, help
+  };
+  const FlagsCase cases[] = {
+      {"", {false, false, false, false}, {true, true, true, false}},
+      {"  Font.Style = []\n  BorderIcons = []\n",
+       {false, false, false, false},
+       {false, false, false, false}},
+      {"  Font.Style = [fsStrikeOut, fsItalic]\n  BorderIcons = [biHelp, biMinimize]\n",
+       {false, true, false, true},
+       {false, true, false, true}},
+      {"  Font.Style = [fsBold, fsUnderline, fsBold]\n  BorderIcons = [biSystemMenu, biMaximize]\n",
+       {true, false, true, false},
+       {true, false, true, false}},
+  };
+  for (const FlagsCase& c : cases) {
+    const TProbeForm& form = Read(Probe(c.properties));
+    const vcl::TFont& font = form.FormFont;
+    const vcl::TBorderIcons& icons = form.BorderIcons;
+    EXPECT_EQ((std::array{font.Bold, font.Italic, font.Underline, font.StrikeOut}), c.style)
+        << c.properties;
+    EXPECT_EQ((std::array{icons.SystemMenu, icons.Minimize, icons.Maximize, icons.Help}), c.icons)
+        << c.properties;
+  }
+}
+
 struct ErrorCase {
   std::string text;
   std::string message;
@@ -134,6 +166,13 @@ TEST_F(FormReaderTest, NamesTheLineOfWhatItDoesNotKnow) {
       {Probe("  L: TListView {\n    Columns += { Title = \"PID\" }\n  }\n"),
        "TPROBEFORM line 3: Columns: unknown column property 'Title'"},
       {Probe("", "      Caption += { }\n"), "TPROBEFORM line 4: Caption: expects a string"},
+      {Probe("  Font.Style = fsBold\n"), "TPROBEFORM line 2: Font.Style: Font.Style takes a set"},
+      {Probe("  Font.Style = [fsBold, fsWide]\n"),
+       "TPROBEFORM line 2: Font.Style: unknown font style 'fsWide'"},
+      {Probe("  BorderIcons = \"biHelp\"\n"),
+       "TPROBEFORM line 2: BorderIcons: BorderIcons takes a set"},
+      {Probe("  BorderIcons = [biClose]\n"),
+       "TPROBEFORM line 2: BorderIcons: unknown border icon 'biClose'"},
   };
   for (const ErrorCase& c : cases) {
     EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
