@@ -19,6 +19,7 @@
 
 #include "form_fixture.h"
 #include "support/sanitizers.h"
+#include "support/snapshot_fault_runner.h"
 #include "support/snapshot_faults.h"
 
 using namespace Qt::StringLiterals;
@@ -79,11 +80,7 @@ std::size_t HeapInUse() {
   return info.uordblks + info.hblkhd;
 }
 
-std::u16string CountText(std::size_t rows) {
-  return u"プロセス数 : " + QString::number(rows).toStdU16String();
-}
-
-class SnapshotFaultTest : public FormTest {
+class SnapshotFaultTest : public FormTest, public testing_support::FaultWindow {
  public:
   ~SnapshotFaultTest() override { ServeSnapshots({ThreeProcesses()}); }
 
@@ -96,36 +93,17 @@ class SnapshotFaultTest : public FormTest {
     });
   }
 
-  // Shows the window with the sane table, then starts counting calls.
-  void ShowSaneTable() {
-    CreateAndShowForm();
-    ASSERT_TRUE(reports_.empty());
-    ASSERT_EQ(Model().rowCount(), 3);
-    ASSERT_EQ(Label().text().toStdU16String(), CountText(3));
-    testing_support::ServeSaneProcesses(Query());
-  }
-  void Click() { QTest::mouseClick(&Button(), Qt::LeftButton); }
-
-  // The window shows what the list holds, nothing is left in an update
-  // bracket, and it is still up.
-  void ExpectWindowConsistent() {
+  void ShowWindow() override { CreateAndShowForm(); }
+  void Click() override { QTest::mouseClick(&Button(), Qt::LeftButton); }
+  std::vector<std::u16string> Reports() const override { return reports_; }
+  void ForgetReports() override { reports_.clear(); }
+  std::vector<std::u16string> ShownNames() const override { return ColumnTexts(0); }
+  std::u16string CountLabel() const override { return Label().text().toStdU16String(); }
+  void ExpectWindowConsistent() override {
     EXPECT_FALSE(form_->ListView1->Items().Updating());
     EXPECT_EQ(Model().rowCount(), form_->ListView1->Items().Count());
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(application_.Terminated());
-  }
-
-  // A click over the sane table, with nothing scripted: nothing of the
-  // fault stays behind.
-  void ExpectAHealthyClick() {
-    testing_support::ServeSaneProcesses(Query());
-    const std::size_t reports = reports_.size();
-    Click();
-    EXPECT_EQ(reports_.size(), reports);
-    EXPECT_EQ(ColumnTexts(0), testing_support::SaneNames());
-    EXPECT_EQ(Label().text().toStdU16String(), CountText(3));
-    EXPECT_EQ(Query().sizeQueries, 1);
-    EXPECT_EQ(Query().fillCalls, 1);
   }
 
   std::vector<std::u16string> reports_;
@@ -135,26 +113,7 @@ class FaultTableTest : public SnapshotFaultTest,
                        public ::testing::WithParamInterface<SnapshotFault> {};
 
 TEST_P(FaultTableTest, GivesItsDefinedResultAndTheNextClickWorks) {
-  const SnapshotFault& fault = GetParam();
-  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
-  fault.inject(Query());
-
-  for (int click = 0; click < (fault.persists ? 2 : 1); ++click) {
-    SCOPED_TRACE(click);
-    Query().sizeQueries = Query().fillCalls = 0;
-    reports_.clear();
-    Click();
-
-    EXPECT_EQ(reports_, fault.report.empty() ? std::vector<std::u16string>{}
-                                             : std::vector<std::u16string>{fault.report});
-    EXPECT_EQ(ColumnTexts(0), fault.names);
-    // However the refresh ended, the label counts the rows on screen.
-    EXPECT_EQ(Label().text().toStdU16String(), CountText(fault.names.size()));
-    EXPECT_EQ(Query().sizeQueries, fault.sizeQueries);
-    EXPECT_EQ(Query().fillCalls, fault.fillCalls);
-    ExpectWindowConsistent();
-  }
-  ExpectAHealthyClick();
+  testing_support::RunSnapshotFault(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
@@ -163,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
 
 TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "an address space cap does not work under ASan";
-  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
+  ASSERT_NO_FATAL_FAILURE(testing_support::ShowSaneTable(*this));
   Query().reportedLength = [](std::uint32_t) { return 0xFFFFFFF0u; };
   reports_.reserve(64);
 
@@ -180,7 +139,7 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   EXPECT_EQ(Query().sizeQueries, 1);
   EXPECT_EQ(Query().fillCalls, 0);
   EXPECT_EQ(Model().rowCount(), 0);
-  EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
+  EXPECT_EQ(Label().text().toStdU16String(), testing_support::CountLabelText(0));
   ExpectWindowConsistent();
 
   // Nothing of a failed refresh stays behind. Qt's own caches come and go
@@ -201,7 +160,7 @@ TEST_F(SnapshotFaultTest, AnImpossibleLengthIsReportedAsOutOfMemory) {
   }
   EXPECT_LT(leastGrowth, kOneBlockPerClick);
 
-  ExpectAHealthyClick();
+  testing_support::ExpectAHealthyClick(*this);
 }
 
 }  // namespace

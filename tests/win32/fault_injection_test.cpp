@@ -9,13 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "support/snapshot_fault_runner.h"
 #include "support/snapshot_faults.h"
 
 namespace win32_testing {
@@ -28,17 +27,7 @@ FakeNativeQuery& Query() {
   return FakeNativeQuery::Instance();
 }
 
-std::wstring Wide(const std::u16string& text) {
-  return std::wstring(text.begin(), text.end());
-}
-
-std::vector<std::wstring> Wide(const std::vector<std::u16string>& texts) {
-  std::vector<std::wstring> wide;
-  for (const std::u16string& text : texts) wide.push_back(Wide(text));
-  return wide;
-}
-
-class FaultInjectionTest : public FormTest {
+class FaultInjectionTest : public FormTest, public testing_support::FaultWindow {
  protected:
   void SetUp() override {
     FormTest::SetUp();
@@ -51,57 +40,41 @@ class FaultInjectionTest : public FormTest {
     FormTest::TearDown();
   }
 
-  void Click() {
+  void ShowWindow() override { ShowForm(); }
+  void Click() override {
     SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
     PumpMessages();
   }
-
-  std::vector<std::wstring> Names() const {
-    std::vector<std::wstring> names;
-    for (const std::vector<std::wstring>& row : ListRows(ListWindow())) names.push_back(row[0]);
+  std::vector<std::u16string> Reports() const override {
+    std::vector<std::u16string> texts;
+    for (const vcl::win32::ErrorMessageRequest& report : reports_)
+      texts.push_back(Utf16(report.text));
+    return texts;
+  }
+  void ForgetReports() override { reports_.clear(); }
+  std::vector<std::u16string> ShownNames() const override {
+    std::vector<std::u16string> names;
+    for (const std::vector<std::wstring>& row : ListRows(ListWindow()))
+      names.push_back(Utf16(row[0]));
     return names;
   }
-
-  // Shows the window over the sane table, then starts counting calls.
-  void ShowSaneTable() {
-    ShowForm();
-    ASSERT_EQ(Names(), Wide(testing_support::SaneNames()));
-    ASSERT_TRUE(reports_.empty());
-    ASSERT_EQ(LabelNumber(TextOf(LabelWindow())), 3);
-    testing_support::ServeSaneProcesses(Query());
-  }
-
-  // What one click showed: the report (none when `report` is empty), the
-  // names, and the label counting them.
-  void ExpectShown(const std::u16string& report, const std::vector<std::u16string>& names) {
-    if (report.empty()) {
-      EXPECT_TRUE(reports_.empty()) << Narrow(reports_.empty() ? L"" : reports_[0].text);
-    } else {
-      ASSERT_EQ(reports_.size(), 1u);
-      EXPECT_EQ(reports_[0].text, Wide(report));
-      EXPECT_EQ(reports_[0].owner, FormWindow());
-      EXPECT_EQ(reports_[0].flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
+  std::u16string CountLabel() const override { return Utf16(TextOf(LabelWindow())); }
+  // Every report is an error box owned by the window; the control holds
+  // exactly the model's rows: its count was set when the update bracket
+  // closed, on the error path too.
+  void ExpectWindowConsistent() override {
+    for (const vcl::win32::ErrorMessageRequest& report : reports_) {
+      EXPECT_EQ(report.owner, FormWindow());
+      EXPECT_EQ(report.flags, static_cast<UINT>(MB_ICONERROR | MB_OK));
     }
-    // However the refresh ended, the label counts the rows on screen.
-    EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), static_cast<int>(names.size()));
-    // The control holds exactly the model's rows: its count was set when the
-    // update bracket closed, on the error path too.
-    EXPECT_EQ(Names(), Wide(names));
     EXPECT_EQ(ListItemCount(ListWindow()), form_->ListView1->Items().Count());
     EXPECT_TRUE(IsWindowVisible(FormWindow()));
   }
 
-  // Nothing of the fault stays behind: a sane query fills the list again,
-  // which a list left inside its update bracket would not show.
-  void ExpectAHealthyClick() {
-    const std::size_t reportsBefore = reports_.size();
-    testing_support::ServeSaneProcesses(Query());
-    Click();
-    EXPECT_EQ(reports_.size(), reportsBefore);
-    EXPECT_EQ(Names(), Wide(testing_support::SaneNames()));
-    EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), 3);
-    EXPECT_EQ(Query().sizeQueries, 1);
-    EXPECT_EQ(Query().fillCalls, 1);
+ private:
+  // Windows' wide texts are UTF-16.
+  static std::u16string Utf16(const std::wstring& text) {
+    return std::u16string(text.begin(), text.end());
   }
 };
 
@@ -109,20 +82,7 @@ class FaultTableTest : public FaultInjectionTest,
                        public ::testing::WithParamInterface<SnapshotFault> {};
 
 TEST_P(FaultTableTest, GivesItsDefinedResultAndTheNextClickWorks) {
-  const SnapshotFault& fault = GetParam();
-  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
-  fault.inject(Query());
-
-  for (int click = 0; click < (fault.persists ? 2 : 1); ++click) {
-    SCOPED_TRACE(click);
-    Query().sizeQueries = Query().fillCalls = 0;
-    reports_.clear();
-    Click();
-    ExpectShown(fault.report, fault.names);
-    EXPECT_EQ(Query().sizeQueries, fault.sizeQueries);
-    EXPECT_EQ(Query().fillCalls, fault.fillCalls);
-  }
-  ExpectAHealthyClick();
+  testing_support::RunSnapshotFault(*this, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
@@ -133,18 +93,18 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTableTest,
 // fails before any fill call. A 64-bit process gets them (untouched, they
 // cost no memory), and the fill goes ahead.
 TEST_F(FaultInjectionTest, ALengthNearFourGiBIsOutOfMemoryOnlyWithNarrowAddresses) {
-  ASSERT_NO_FATAL_FAILURE(ShowSaneTable());
+  ASSERT_NO_FATAL_FAILURE(testing_support::ShowSaneTable(*this));
   Query().reportedLength = [](std::uint32_t) { return 0xFFFFFFF0u; };
   Click();
   if constexpr (sizeof(void*) == 8) {
-    ExpectShown(u"", testing_support::SaneNames());
+    testing_support::ExpectShown(*this, u"", testing_support::SaneNames());
     EXPECT_EQ(Query().fillCalls, 1);
   } else {
-    ExpectShown(u"Out of memory.", {});
+    testing_support::ExpectShown(*this, u"Out of memory.", {});
     EXPECT_EQ(Query().fillCalls, 0);
   }
   EXPECT_EQ(Query().sizeQueries, 1);
-  ExpectAHealthyClick();
+  testing_support::ExpectAHealthyClick(*this);
 }
 
 }  // namespace
