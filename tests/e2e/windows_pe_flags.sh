@@ -10,13 +10,8 @@ set -eu
 
 objdump=$1
 exe=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=pe_checks.sh
+. "$(dirname "$0")/pe_checks.sh"
 
 "$objdump" -p "$exe" >"$work/headers"
 characteristics=$(awk '$1 == "DllCharacteristics" {print $2; exit}' "$work/headers")
@@ -39,13 +34,8 @@ fi
 # The protector's failure handler is in the executable itself.
 "$objdump" -t "$exe" | grep -q '__stack_chk_fail' || fail "no stack protector (__stack_chk_fail)"
 
-awk '/DLL Name:/ {print tolower($3)}' "$work/headers" | sort >"$work/imports"
-[ -s "$work/imports" ] || fail "no import table"
-if grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|msvcrt.dll|advapi32.dll' \
-  "$work/imports" >&2; then
-  fail "imports a DLL that is not the system's"
-fi
+imports_only_system_dlls "$work/headers"
 
-[ "$failures" -eq 0 ] || exit 1
+end_of_checks
 echo "PE flags: DYNAMIC_BASE NX_COMPAT TERMINAL_SERVER_AWARE, stack protector, system DLLs only:" \
   $(cat "$work/imports")

@@ -11,13 +11,8 @@ exe=$1
 res=$2
 objdump=$3
 bits=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+# shellcheck source=pe_checks.sh
+. "$(dirname "$0")/pe_checks.sh"
 
 # Exactly these resources: five icon images, the form, the icon group, the
 # version record and the manifest.
@@ -82,11 +77,7 @@ diff "$work/expected-icon-sizes" "$work/icon-sizes" >&2 || fail "MAINICON images
 
 # Self-contained: no DLL of the compiler's run time, only the system's.
 "$objdump" -p "$exe" >"$work/headers"
-awk '/DLL Name:/ {print tolower($3)}' "$work/headers" | sort >"$work/imports"
-if grep -vxE 'kernel32.dll|user32.dll|gdi32.dll|comctl32.dll|msvcrt.dll|advapi32.dll' \
-  "$work/imports" >&2; then
-  fail "imports a DLL that is not the system's"
-fi
+imports_only_system_dlls "$work/headers"
 grep -q 'Subsystem.*(Windows GUI)' "$work/headers" || fail "not a GUI program"
 
 case "$bits" in
@@ -96,5 +87,5 @@ case "$bits" in
 esac
 "$objdump" -f "$exe" | grep -q "file format $format\$" || fail "not a $bits-bit executable ($format)"
 
-[ "$failures" -eq 0 ] || exit 1
+end_of_checks
 echo "resources match"
