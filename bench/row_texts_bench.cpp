@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,18 @@ const std::vector<Values>& AllValues() {
   return values;
 }
 
+// The program's cells, each in a cell of its own for the comparison.
 void FormProgramRow(const Values& v, std::u16string_view separator, ReferenceRow& row) {
-  proclist::FormatNameCell(v.name, row.name);
-  proclist::FormatPidCell(v.processId, row.pid);
-  proclist::FormatMemoryCell(v.workingSetSize, separator, row.memory);
-  proclist::FormatThreadsCell(v.threadCount, row.threads);
-  proclist::FormatCpuTimeCell(v.userTime, v.kernelTime, row.cpuTime);
+  row.name.clear();
+  proclist::AppendNameCell(std::as_bytes(std::span(v.name.data(), v.name.size())), row.name);
+  row.pid.clear();
+  proclist::AppendPidCell(v.processId, row.pid);
+  row.memory.clear();
+  proclist::AppendMemoryCell(v.workingSetSize, separator, row.memory);
+  row.threads.clear();
+  proclist::AppendThreadsCell(v.threadCount, row.threads);
+  row.cpuTime.clear();
+  proclist::AppendCpuTimeCell(v.userTime, v.kernelTime, row.cpuTime);
 }
 
 void FormReference(const Values& v, std::string_view separator, ReferenceRow& row) {

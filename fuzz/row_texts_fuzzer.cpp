@@ -8,15 +8,17 @@
 // 8, threads 4, user time 8, kernel time 8), then UTF-16 code units (two
 // bytes each, little-endian): first the separator, then the name.
 //   mode bits 0-1   the separator's length in code units (0 to 3)
-//   mode bit 2      form the name from a view of its own cell
+//   mode bit 2      append the cells after the texts of earlier inputs
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "previous_row_texts.h"
 #include "row_texts.h"
 #include "row_texts_reference.h"
 #include "utf.h"
@@ -70,27 +72,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   proclist::bench::FormToCharsReferenceRow(name, processId, workingSetSize, threadCount, userTime,
                                            kernelTime, separator, reference);
 
-  static ReferenceRow program;
-  if ((mode & 4u) != 0) {
-    // The name, put in the cell first, then formed from a view of it.
-    program.name = name;
-    proclist::FormatNameCell(program.name, program.name);
-  } else {
-    proclist::FormatNameCell(name, program.name);
-  }
-  Expect(program.name, reference.name, "name");
-  proclist::FormatPidCell(processId, program.pid);
-  Expect(program.pid, reference.pid, "PID");
-  proclist::FormatMemoryCell(workingSetSize, separator, program.memory);
-  Expect(program.memory, reference.memory, "memory");
-  if (workingSetSize <= UINT32_MAX) {
-    proclist::FormatMemoryCell(static_cast<std::uint32_t>(workingSetSize), separator,
-                               program.memory);
-    Expect(program.memory, reference.memory, "memory (32-bit)");
-  }
-  proclist::FormatThreadsCell(threadCount, program.threads);
-  Expect(program.threads, reference.threads, "threads");
-  proclist::FormatCpuTimeCell(userTime, kernelTime, program.cpuTime);
-  Expect(program.cpuTime, reference.cpuTime, "CPU time");
+  // The cells appended to one string, kept from one input to the next as a
+  // refresh keeps its rows: after the texts of earlier inputs (up to a
+  // bound), or cleared first.
+  static std::u16string row;
+  if ((mode & 4u) == 0 || row.size() > 4096) row.clear();
+  const std::size_t rowStart = row.size();
+  const auto units = std::as_bytes(std::span(name.data(), name.size()));
+  std::size_t start = row.size();
+  const auto next = [&start](const std::u16string& texts) {
+    const std::u16string cell = texts.substr(start);
+    start = texts.size();
+    return cell;
+  };
+  proclist::AppendNameCell(units, row);
+  Expect(next(row), reference.name, "name");
+  proclist::AppendPidCell(processId, row);
+  Expect(next(row), reference.pid, "PID");
+  proclist::AppendMemoryCell(workingSetSize, separator, row);
+  Expect(next(row), reference.memory, "memory");
+  proclist::AppendThreadsCell(threadCount, row);
+  Expect(next(row), reference.threads, "threads");
+  proclist::AppendCpuTimeCell(userTime, kernelTime, row);
+  Expect(next(row), reference.cpuTime, "CPU time");
+
+  // The writers these replace, on the same values.
+  std::u16string previous;
+  proclist::previous::FormatNameCell(name, previous);
+  std::u16string expected = previous;
+  proclist::previous::AppendPidCell(processId, expected);
+  proclist::previous::AppendMemoryCell(workingSetSize, separator, expected);
+  proclist::previous::AppendThreadsCell(threadCount, expected);
+  proclist::previous::AppendCpuTimeCell(userTime, kernelTime, expected);
+  Expect(row.substr(rowStart), expected, "row (previous writers)");
   return 0;
 }

@@ -11,11 +11,7 @@ void AddProcessRows(const ProcessRecords& records, std::u16string_view thousandS
   // nothing is allocated or copied twice.
   for (const ProcessRecord& record : records) {
     vcl::TListItem& item = items.Add();
-    item.SetCaptionWith([&record](std::u16string& out) {
-      const std::size_t start = out.size();
-      record.AppendName(out);
-      if (out.size() == start) out.append(kUnnamedProcessCaption);
-    });
+    item.SetCaptionWith([&record](std::u16string& out) { AppendNameCell(record.nameBytes, out); });
     item.SubItems.AddWith([&record](std::u16string& out) { AppendPidCell(record.processId, out); });
     item.SubItems.AddWith([&](std::u16string& out) {
       AppendMemoryCell(record.workingSetSize, thousandSeparator, out);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -51,9 +52,8 @@ std::vector<std::uint32_t> LiveWindow::ProcessIds() const {
 
 std::string LiveWindow::Problems() const {
   std::ostringstream problems;
-  std::u16string expectedLabel;
-  FormatProcessCount(Items().Count(), expectedLabel);
-  if (form_->Label1->Caption() != expectedLabel) {
+  std::array<char16_t, kProcessCountTextCapacity> expectedLabel;
+  if (form_->Label1->Caption() != FormatProcessCount(Items().Count(), expectedLabel)) {
     problems << "label \"" << Utf16ToUtf8(form_->Label1->Caption()) << "\" over " << Items().Count()
              << " rows; ";
   }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "utf.h"
 
@@ -17,41 +21,45 @@ std::string Readable(std::u16string_view text) {
   return Utf16ToUtf8(text);
 }
 
-// Each text formed into a fresh string.
+// A name's units as a record holds them.
+std::span<const std::byte> Units(std::u16string_view name) {
+  return std::as_bytes(std::span(name.data(), name.size()));
+}
+
+// Each text appended to a fresh string.
 std::u16string NameCell(std::u16string_view name) {
   std::u16string out;
-  FormatNameCell(name, out);
+  AppendNameCell(Units(name), out);
   return out;
 }
 
 std::u16string PidCell(std::uint32_t processId) {
   std::u16string out;
-  FormatPidCell(processId, out);
+  AppendPidCell(processId, out);
   return out;
 }
 
 std::u16string MemoryCell(std::uint64_t workingSetSize, std::u16string_view thousandSeparator) {
   std::u16string out;
-  FormatMemoryCell(workingSetSize, thousandSeparator, out);
+  AppendMemoryCell(workingSetSize, thousandSeparator, out);
   return out;
 }
 
 std::u16string ThreadsCell(std::uint32_t threadCount) {
   std::u16string out;
-  FormatThreadsCell(threadCount, out);
+  AppendThreadsCell(threadCount, out);
   return out;
 }
 
 std::u16string CpuTimeCell(std::int64_t userTime, std::int64_t kernelTime) {
   std::u16string out;
-  FormatCpuTimeCell(userTime, kernelTime, out);
+  AppendCpuTimeCell(userTime, kernelTime, out);
   return out;
 }
 
 std::u16string ProcessCountText(int rowCount) {
-  std::u16string out;
-  FormatProcessCount(rowCount, out);
-  return out;
+  std::array<char16_t, kProcessCountTextCapacity> buffer;
+  return std::u16string(FormatProcessCount(rowCount, buffer));
 }
 
 TEST(RowTextsNameCell, KeepsAnyNonEmptyNameAndReplacesTheEmptyOne) {
@@ -60,6 +68,25 @@ TEST(RowTextsNameCell, KeepsAnyNonEmptyNameAndReplacesTheEmptyOne) {
   EXPECT_EQ(NameCell(u"エクスプローラー.exe"), u"エクスプローラー.exe");
   EXPECT_EQ(NameCell(u""), u"System Idel Process");
   EXPECT_EQ(NameCell(std::u16string_view()), u"System Idel Process");
+}
+
+// The units lie in the snapshot at any alignment, and a name's byte length
+// may be odd in a bad record: its last byte is then no unit.
+TEST(RowTextsNameCell, ReadsUnitsAtAnyAlignment) {
+  const std::u16string name = u"エクスプローラー.exe";
+  for (const std::size_t offset : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(offset);
+    std::vector<std::byte> bytes(offset);
+    for (const std::byte b : Units(name)) bytes.push_back(b);
+    bytes.push_back(std::byte{0x41});
+    const auto units = std::span<const std::byte>(bytes).subspan(offset);
+    std::u16string out;
+    AppendNameCell(units, out);
+    EXPECT_EQ(Readable(out), Readable(name));
+    out.clear();
+    AppendNameCell(units.first(1), out);
+    EXPECT_EQ(Readable(out), "System Idel Process");
+  }
 }
 
 struct UnsignedCase {
@@ -81,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Values, RowTextsUnsignedCells,
                                            UnsignedCase{2147483648, u"2147483648"},
                                            UnsignedCase{4294967295, u"4294967295"}));
 
-// Either side of the seven digits that PIDs and thread counts are written
-// at without a branch.
+// Either side of the largest Linux PID (pid_max is at most 2^22) and of
+// seven digits.
 INSTANTIATE_TEST_SUITE_P(FixedWidth, RowTextsUnsignedCells,
                          ::testing::Values(UnsignedCase{4194304, u"4194304"},
                                            UnsignedCase{9999999, u"9999999"},
@@ -90,21 +117,17 @@ INSTANTIATE_TEST_SUITE_P(FixedWidth, RowTextsUnsignedCells,
 
 // Every digit count, at both sides of each power of ten.
 TEST(RowTextsDigits, EveryLengthAtEachPowerOfTen) {
-  std::u16string out;
   std::uint64_t power = 1;
   for (int digits = 1; digits <= 20; ++digits) {
     for (const std::uint64_t value : {power - 1, power, power + 1}) {
       SCOPED_TRACE(value);
       const std::u16string decimal = Utf8ToUtf16(std::to_string(value));
       if (value <= UINT32_MAX) {
-        FormatPidCell(static_cast<std::uint32_t>(value), out);
-        EXPECT_EQ(Readable(out), Readable(decimal));
-        FormatThreadsCell(static_cast<std::uint32_t>(value), out);
-        EXPECT_EQ(Readable(out), Readable(decimal));
+        EXPECT_EQ(Readable(PidCell(static_cast<std::uint32_t>(value))), Readable(decimal));
+        EXPECT_EQ(Readable(ThreadsCell(static_cast<std::uint32_t>(value))), Readable(decimal));
       }
       if (value <= UINT64_MAX >> 10) {
-        FormatMemoryCell(value << 10, u"", out);
-        EXPECT_EQ(Readable(out), Readable(decimal + u" KB"));
+        EXPECT_EQ(Readable(MemoryCell(value << 10, u"")), Readable(decimal + u" KB"));
       }
     }
     if (digits < 20) power *= 10;
@@ -126,14 +149,6 @@ class RowTextsMemoryCell : public ::testing::TestWithParam<MemoryCase> {};
 TEST_P(RowTextsMemoryCell, KilobytesGroupedWithTheSeparator) {
   const MemoryCase& c = GetParam();
   EXPECT_EQ(Readable(MemoryCell(c.bytes, c.separator)), Readable(c.text));
-  std::u16string out;
-  FormatMemoryCell(c.bytes, c.separator, out);
-  EXPECT_EQ(Readable(out), Readable(c.text));
-  if (c.bytes <= UINT32_MAX) {
-    // The 32-bit overload, which the 32-bit layout's field meets, agrees.
-    FormatMemoryCell(static_cast<std::uint32_t>(c.bytes), c.separator, out);
-    EXPECT_EQ(Readable(out), Readable(c.text));
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Comma, RowTextsMemoryCell,
@@ -148,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Comma, RowTextsMemoryCell,
                                            MemoryCase{1000000 * 1024ULL, u",", u"1,000,000 KB"},
                                            MemoryCase{4294967295, u",", u"4,194,303 KB"}));
 
-// Each digit count at both sides of its power of ten, up to 10^9 KB, where
-// sizes leave the fixed-width path.
+// Each digit count at both sides of its power of ten, up to 10^9 KB.
 INSTANTIATE_TEST_SUITE_P(
     DigitCounts, RowTextsMemoryCell,
     ::testing::Values(MemoryCase{9ULL * 1024, u",", u"9 KB"},
@@ -223,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Values, RowTextsCpuTimeCell,
                                            CpuTimeCase{INT64_MAX, 0, u"256204778:48:05"}));
 
 // Each hour digit count at both sides of its power of ten, up to 10^4
-// hours, where times leave the fixed-width path.
+// hours.
 INSTANTIATE_TEST_SUITE_P(HourDigits, RowTextsCpuTimeCell,
                          ::testing::Values(CpuTimeCase{359999999999, 0, u"9:59:59"},
                                            CpuTimeCase{360000000000, 0, u"10:00:00"},
@@ -255,38 +269,42 @@ TEST(RowTextsProcessCount, PrefixThenSignedDecimal) {
   EXPECT_EQ(ProcessCountText(INT_MIN), u"プロセス数 : -2147483648");
 }
 
-// A refresh refills the same strings with texts of other lengths: whatever
-// a cell held before, each text must come out as in a fresh string. The
-// values step through every length and back.
-TEST(RowTextsFormat, AReusedCellGivesTheTextOfAFreshOne) {
+// A refresh refills the same rows with texts of other lengths: whatever a
+// row's storage held before, each text must come out as in a fresh string.
+// The values step through every length and back.
+TEST(RowTextsAppend, AReusedStringGivesTheTextOfAFreshOne) {
   const std::uint64_t values[] = {0,          7,          12345678901, 42,         999999,
                                   1000000000, 4194304,    1,           UINT32_MAX, 10,
                                   123456,     UINT64_MAX, 99,          100000000,  5};
   const std::u16string_view separators[] = {u",", u"", u"''"};
-  std::u16string name, pid, memory, threads, cpuTime;
+  std::u16string row;
   for (const std::u16string_view separator : separators) {
     for (const std::uint64_t value : values) {
       SCOPED_TRACE(value);
       const auto value32 = static_cast<std::uint32_t>(value);
-      const std::u16string text(value % 40, u'n');
-      FormatNameCell(text, name);
-      EXPECT_EQ(Readable(name), Readable(NameCell(text)));
-      FormatPidCell(value32, pid);
-      EXPECT_EQ(Readable(pid), Readable(PidCell(value32)));
-      FormatMemoryCell(value, separator, memory);
-      EXPECT_EQ(Readable(memory), Readable(MemoryCell(value, separator)));
-      FormatThreadsCell(value32, threads);
-      EXPECT_EQ(Readable(threads), Readable(ThreadsCell(value32)));
       const auto ticks = static_cast<std::int64_t>(value >> 1);
-      FormatCpuTimeCell(ticks, ticks, cpuTime);
-      EXPECT_EQ(Readable(cpuTime), Readable(CpuTimeCell(ticks, ticks)));
+      const std::u16string text(value % 40, u'n');
+      const auto check = [&row](const std::u16string& fresh) {
+        EXPECT_EQ(Readable(row), Readable(fresh));
+        row.clear();  // keeps the storage, as a cleared row does
+      };
+      AppendNameCell(Units(text), row);
+      check(NameCell(text));
+      AppendPidCell(value32, row);
+      check(PidCell(value32));
+      AppendMemoryCell(value, separator, row);
+      check(MemoryCell(value, separator));
+      AppendThreadsCell(value32, row);
+      check(ThreadsCell(value32));
+      AppendCpuTimeCell(ticks, ticks, row);
+      check(CpuTimeCell(ticks, ticks));
     }
   }
 }
 
-// The number cells appended one after another to one reused string, as a
-// list row keeps them: each is the text a fresh string gets, and what the
-// string held before it stays, with room or without.
+// The cells appended one after another to one reused string, as a list row
+// keeps them: each is the text a fresh string gets, and what the string
+// held before it stays, with room or without.
 TEST(RowTextsAppend, EachCellFollowsWhatTheStringHolds) {
   const std::uint64_t values[] = {0,          7,          12345678901, 42,         999999,
                                   1000000000, 4194304,    1,           UINT32_MAX, 10,
@@ -299,18 +317,17 @@ TEST(RowTextsAppend, EachCellFollowsWhatTheStringHolds) {
       const auto value32 = static_cast<std::uint32_t>(value);
       const auto ticks = static_cast<std::int64_t>(value >> 1);
       const std::u16string before(value % 40, u'n');
+      const std::u16string name(value % 7, u'm');
       row = before;
+      AppendNameCell(Units(name), row);
       AppendPidCell(value32, row);
       AppendMemoryCell(value, separator, row);
-      AppendMemoryCell(value32, separator, row);
       AppendThreadsCell(value32, row);
       AppendCpuTimeCell(ticks, ticks, row);
-      std::u16string memory32;
-      FormatMemoryCell(value32, separator, memory32);
       std::u16string expected = before;
+      expected += NameCell(name);
       expected += PidCell(value32);
       expected += MemoryCell(value, separator);
-      expected += memory32;
       expected += ThreadsCell(value32);
       expected += CpuTimeCell(ticks, ticks);
       EXPECT_EQ(Readable(row), Readable(expected));
@@ -318,46 +335,31 @@ TEST(RowTextsAppend, EachCellFollowsWhatTheStringHolds) {
   }
 }
 
-// A name that views the cell it is formed into comes out whole.
-TEST(RowTextsNameCell, MayViewItsOwnCell) {
-  for (const std::size_t length : {1u, 7u, 8u, 20u, 32u, 33u}) {
-    SCOPED_TRACE(length);
-    std::u16string cell;
-    for (std::size_t i = 0; i < length; ++i) cell.push_back(static_cast<char16_t>(u'a' + i % 26));
-    const std::u16string expected = cell.substr(1);
-    cell.reserve(64);
-    FormatNameCell(std::u16string_view(cell).substr(1), cell);
-    EXPECT_EQ(Readable(cell), Readable(expected.empty() ? kUnnamedProcessCaption : expected));
-  }
-}
-
-// A refresh refills the same strings: each call must replace the earlier,
-// longer text, and must do it in the storage the string already has.
-TEST(RowTextsFormat, OverwritesTheEarlierTextInPlace) {
-  const std::u16string longer(60, u'#');
+// A row refilled with texts that fit its storage allocates nothing: each
+// cell goes into the storage the string already has.
+TEST(RowTextsAppend, WritesInTheStorageTheStringHas) {
   struct Call {
     const char* what;
-    void (*format)(std::u16string&);
+    void (*append)(std::u16string&);
     std::u16string_view text;
   };
   const Call calls[] = {
-      {"name", [](std::u16string& out) { FormatNameCell(u"a", out); }, u"a"},
-      {"unnamed", [](std::u16string& out) { FormatNameCell(u"", out); }, u"System Idel Process"},
-      {"pid", [](std::u16string& out) { FormatPidCell(7, out); }, u"7"},
-      {"memory32", [](std::u16string& out) { FormatMemoryCell(std::uint32_t{2048}, u",", out); },
-       u"2 KB"},
-      {"memory64", [](std::u16string& out) { FormatMemoryCell(std::uint64_t{1} << 40, u",", out); },
+      {"name", [](std::u16string& out) { AppendNameCell(Units(u"a"), out); }, u"a"},
+      {"unnamed", [](std::u16string& out) { AppendNameCell({}, out); }, u"System Idel Process"},
+      {"pid", [](std::u16string& out) { AppendPidCell(4194304, out); }, u"4194304"},
+      {"memory", [](std::u16string& out) { AppendMemoryCell(std::uint64_t{1} << 40, u",", out); },
        u"1,073,741,824 KB"},
-      {"threads", [](std::u16string& out) { FormatThreadsCell(3, out); }, u"3"},
-      {"cpu", [](std::u16string& out) { FormatCpuTimeCell(10000000, 0, out); }, u"0:00:01"},
-      {"count", [](std::u16string& out) { FormatProcessCount(5, out); }, u"プロセス数 : 5"},
+      {"threads", [](std::u16string& out) { AppendThreadsCell(3, out); }, u"3"},
+      {"cpu", [](std::u16string& out) { AppendCpuTimeCell(INT64_MAX, 0, out); },
+       u"256204778:48:05"},
   };
   for (const Call& call : calls) {
     SCOPED_TRACE(call.what);
-    std::u16string out = longer;
+    std::u16string out(60, u'#');
+    out.resize(3);
     const char16_t* const storage = out.data();
-    call.format(out);
-    EXPECT_EQ(Readable(out), Readable(call.text));
+    call.append(out);
+    EXPECT_EQ(Readable(out), Readable(u"###" + std::u16string(call.text)));
     EXPECT_EQ(out.data(), storage);
   }
 }
