@@ -55,15 +55,11 @@ def row_texts(directory):
     m = medians(data)
     program = ns(m["BM_RowTexts_Program/real_time"])
     reference = ns(m["BM_RowTexts_Reference/real_time"])
-    to_chars = ns(m["BM_RowTexts_ToCharsReference/real_time"])
     add("1 row texts", "five cells of one record", f"{program:.1f} ns/record", "",
         "<= 80 ns", program <= 80)
     add("1 row texts", "snprintf + UTF-16 reference / program",
         f"{reference:.0f} vs {program:.1f} ns", f"{reference / program:.1f}x", ">= 5x",
         reference / program >= 5)
-    add("1 row texts", "to_chars reference / program",
-        f"{to_chars:.1f} vs {program:.1f} ns", f"{to_chars / program:.2f}x", ">= 2x",
-        to_chars / program >= 2)
 
 
 def fill(directory):

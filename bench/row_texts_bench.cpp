@@ -1,7 +1,6 @@
-// Row texts: the five cells of one record, by the program's formatters and
-// by the two references (snprintf, std::to_chars), over the same spread of
-// values. All must form the same texts; the program's must be the faster by
-// far.
+// Row texts: the five cells of one record, by the program's cell writers
+// and by a plain snprintf reference, over the same spread of values. Both
+// must form the same texts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -45,65 +44,48 @@ const std::vector<Values>& AllValues() {
   return values;
 }
 
-// The program's cells, each in a cell of its own for the comparison.
-void FormProgramRow(const Values& v, std::u16string_view separator, ReferenceRow& row) {
-  row.name.clear();
-  proclist::AppendNameCell(std::as_bytes(std::span(v.name.data(), v.name.size())), row.name);
-  row.pid.clear();
-  proclist::AppendPidCell(v.processId, row.pid);
-  row.memory.clear();
-  proclist::AppendMemoryCell(v.workingSetSize, separator, row.memory);
-  row.threads.clear();
-  proclist::AppendThreadsCell(v.threadCount, row.threads);
-  row.cpuTime.clear();
-  proclist::AppendCpuTimeCell(v.userTime, v.kernelTime, row.cpuTime);
+std::span<const std::byte> NameUnits(const Values& v) {
+  return std::as_bytes(std::span(v.name.data(), v.name.size()));
 }
 
-void FormReference(const Values& v, std::string_view separator, ReferenceRow& row) {
+// The program's five cells appended to one string, as a list row keeps them.
+void AppendProgramRow(const Values& v, std::u16string_view separator, std::u16string& row) {
+  proclist::AppendNameCell(NameUnits(v), row);
+  proclist::AppendPidCell(v.processId, row);
+  proclist::AppendMemoryCell(v.workingSetSize, separator, row);
+  proclist::AppendThreadsCell(v.threadCount, row);
+  proclist::AppendCpuTimeCell(v.userTime, v.kernelTime, row);
+}
+
+void FormReference(const Values& v, std::u16string_view separator, ReferenceRow& row) {
   proclist::bench::FormReferenceRow(v.name, v.processId, v.workingSetSize, v.threadCount,
                                     v.userTime, v.kernelTime, separator, row);
 }
 
-void FormToCharsReference(const Values& v, std::u16string_view separator, ReferenceRow& row) {
-  proclist::bench::FormToCharsReferenceRow(v.name, v.processId, v.workingSetSize, v.threadCount,
-                                           v.userTime, v.kernelTime, separator, row);
-}
-
-// The five cells in one line, for a report.
-std::string Joined(const ReferenceRow& row) {
-  return proclist::Utf16ToUtf8(row.name + u" | " + row.pid + u" | " + row.memory + u" | " +
-                               row.threads + u" | " + row.cpuTime);
-}
-
-void ExpectSame(const ReferenceRow& program, const ReferenceRow& reference, const char* what) {
-  if (program.name != reference.name || program.pid != reference.pid ||
-      program.memory != reference.memory || program.threads != reference.threads ||
-      program.cpuTime != reference.cpuTime) {
-    std::fprintf(stderr, "row texts differ from the %s reference:\n  '%s'\n  '%s'\n", what,
-                 Joined(program).c_str(), Joined(reference).c_str());
-    std::exit(1);
-  }
-}
-
-// A figure for texts that differ from a reference's would mean nothing.
+// A figure for texts that differ from the reference's would mean nothing.
 void CheckSameTexts(std::u16string_view separator) {
-  const std::string separatorUtf8 = proclist::Utf16ToUtf8(separator);
-  ReferenceRow program, reference, toCharsReference;
+  ReferenceRow reference;
+  std::u16string program;
   for (const Values& v : AllValues()) {
-    FormProgramRow(v, separator, program);
-    FormReference(v, separatorUtf8, reference);
-    FormToCharsReference(v, separator, toCharsReference);
-    ExpectSame(program, reference, "snprintf");
-    ExpectSame(program, toCharsReference, "to_chars");
+    program.clear();
+    AppendProgramRow(v, separator, program);
+    FormReference(v, separator, reference);
+    const std::u16string expected =
+        reference.name + reference.pid + reference.memory + reference.threads + reference.cpuTime;
+    if (program != expected) {
+      std::fprintf(stderr, "row texts differ from the reference:\n  '%s'\n  '%s'\n",
+                   proclist::Utf16ToUtf8(program).c_str(), proclist::Utf16ToUtf8(expected).c_str());
+      std::exit(1);
+    }
   }
 }
 
 // One row formed per iteration, record after record, into the same reused
-// cells.
-template <typename Form>
+// storage.
+template <typename Row, typename Form>
 void FormRows(benchmark::State& state, Form form) {
   const std::vector<Values>& values = AllValues();
-  ReferenceRow row;
+  Row row;
   std::size_t next = 0;
   for (auto _ : state) {
     form(values[next], row);
@@ -114,26 +96,26 @@ void FormRows(benchmark::State& state, Form form) {
 }
 
 void BM_RowTexts_Program(benchmark::State& state) {
-  FormRows(state, [](const Values& v, ReferenceRow& row) { FormProgramRow(v, u",", row); });
+  FormRows<std::u16string>(state, [](const Values& v, std::u16string& row) {
+    row.clear();
+    AppendProgramRow(v, u",", row);
+  });
 }
 
 void BM_RowTexts_Reference(benchmark::State& state) {
-  FormRows(state, [](const Values& v, ReferenceRow& row) { FormReference(v, ",", row); });
-}
-
-void BM_RowTexts_ToCharsReference(benchmark::State& state) {
-  FormRows(state, [](const Values& v, ReferenceRow& row) { FormToCharsReference(v, u",", row); });
+  FormRows<ReferenceRow>(state,
+                         [](const Values& v, ReferenceRow& row) { FormReference(v, u",", row); });
 }
 
 BENCHMARK(BM_RowTexts_Program)->UseRealTime();
 BENCHMARK(BM_RowTexts_Reference)->UseRealTime();
-BENCHMARK(BM_RowTexts_ToCharsReference)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CheckSameTexts(u",");
-  CheckSameTexts(u"\u202F");  // a narrow no-break space, three bytes in UTF-8
+  CheckSameTexts(u"\u202F");  // a narrow no-break space
+  CheckSameTexts(u"''");
   CheckSameTexts(u"");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

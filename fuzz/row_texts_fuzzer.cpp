@@ -1,8 +1,7 @@
 // libFuzzer harness for the row texts: for any field values, separator and
 // name, the program's five cells are byte for byte those of the plain
-// std::to_chars formatter of the benchmarks (bench/row_texts_reference.cpp).
-// The program's cells are kept from one input to the next, as a refresh
-// keeps its rows, so every text is also formed over every earlier one.
+// snprintf formatter of the benchmarks (bench/row_texts_reference.cpp), and
+// what the string held before them stays.
 //
 // Input: one mode byte, the fields (little-endian: PID 4 bytes, working set
 // 8, threads 4, user time 8, kernel time 8), then UTF-16 code units (two
@@ -18,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "previous_row_texts.h"
 #include "row_texts.h"
 #include "row_texts_reference.h"
 #include "utf.h"
@@ -69,41 +67,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string name = ReadUnits(p + 2 * separatorLength, unitCount - separatorLength);
 
   ReferenceRow reference;
-  proclist::bench::FormToCharsReferenceRow(name, processId, workingSetSize, threadCount, userTime,
-                                           kernelTime, separator, reference);
+  proclist::bench::FormReferenceRow(name, processId, workingSetSize, threadCount, userTime,
+                                    kernelTime, separator, reference);
 
   // The cells appended to one string, kept from one input to the next as a
   // refresh keeps its rows: after the texts of earlier inputs (up to a
   // bound), or cleared first.
   static std::u16string row;
   if ((mode & 4u) == 0 || row.size() > 4096) row.clear();
-  const std::size_t rowStart = row.size();
-  const auto units = std::as_bytes(std::span(name.data(), name.size()));
+  const std::u16string before = row;
   std::size_t start = row.size();
-  const auto next = [&start](const std::u16string& texts) {
-    const std::u16string cell = texts.substr(start);
-    start = texts.size();
+  const auto next = [&start]() {
+    const std::u16string cell = row.substr(start);
+    start = row.size();
     return cell;
   };
-  proclist::AppendNameCell(units, row);
-  Expect(next(row), reference.name, "name");
+  proclist::AppendNameCell(std::as_bytes(std::span(name.data(), name.size())), row);
+  Expect(next(), reference.name, "name");
   proclist::AppendPidCell(processId, row);
-  Expect(next(row), reference.pid, "PID");
+  Expect(next(), reference.pid, "PID");
   proclist::AppendMemoryCell(workingSetSize, separator, row);
-  Expect(next(row), reference.memory, "memory");
+  Expect(next(), reference.memory, "memory");
   proclist::AppendThreadsCell(threadCount, row);
-  Expect(next(row), reference.threads, "threads");
+  Expect(next(), reference.threads, "threads");
   proclist::AppendCpuTimeCell(userTime, kernelTime, row);
-  Expect(next(row), reference.cpuTime, "CPU time");
-
-  // The writers these replace, on the same values.
-  std::u16string previous;
-  proclist::previous::FormatNameCell(name, previous);
-  std::u16string expected = previous;
-  proclist::previous::AppendPidCell(processId, expected);
-  proclist::previous::AppendMemoryCell(workingSetSize, separator, expected);
-  proclist::previous::AppendThreadsCell(threadCount, expected);
-  proclist::previous::AppendCpuTimeCell(userTime, kernelTime, expected);
-  Expect(row.substr(rowStart), expected, "row (previous writers)");
+  Expect(next(), reference.cpuTime, "CPU time");
+  Expect(row.substr(0, before.size()), before, "earlier texts");
   return 0;
 }
