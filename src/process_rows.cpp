@@ -21,8 +21,6 @@ void AddProcessRows(const ProcessRecords& records, std::u16string_view thousandS
     item.SubItems.AddWith([&record](std::u16string& out) {
       AppendCpuTimeCell(record.userTime, record.kernelTime, out);
     });
-    // A new row's storage grew in steps, to more than its texts need.
-    item.TrimStorage();
   }
 }
 

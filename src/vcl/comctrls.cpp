@@ -1,5 +1,7 @@
 #include "vcl/comctrls.h"
 
+#include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "vcl/property_readers.h"
@@ -8,90 +10,84 @@ namespace vcl {
 
 namespace {
 
-constexpr std::size_t kLongTextLength = TListSubItems::kLongTextLength;
-
-// The length that starts at `at`, and where its text starts.
-std::pair<std::size_t, std::size_t> LengthAt(const String& texts, std::size_t at) {
-  const std::size_t first = texts[at];
-  if (first < kLongTextLength) return {first, at + 1};
-  return {((first - kLongTextLength) << 16) | texts[at + 1], at + 2};
+// A text's length as it precedes the text.
+std::size_t LengthAt(const String& texts, std::size_t at) {
+  return std::size_t{texts[at]} | std::size_t{texts[at + 1]} << 16;
 }
 
-void AppendLength(std::size_t length, String& texts) {
-  if (length < kLongTextLength) {
-    texts.push_back(static_cast<char16_t>(length));
-  } else {
-    texts.push_back(static_cast<char16_t>(kLongTextLength | (length >> 16)));
-    texts.push_back(static_cast<char16_t>(length & 0xFFFF));
+// Only a 64-bit build can hold a text too long for its length.
+void CheckLength(std::size_t length) {
+  if (static_cast<std::uint64_t>(length) > UINT32_MAX) [[unlikely]] {
+    throw std::length_error("a list item text of 2^32 code units or more");
   }
 }
 
-// One text as the row stores it.
-void AppendEntry(std::u16string_view text, String& texts) {
-  AppendLength(text.size(), texts);
-  texts.append(text);
-  texts.push_back(u'\0');
+void WriteLength(std::size_t length, String& texts, std::size_t at) {
+  texts[at] = static_cast<char16_t>(length & 0xFFFF);
+  texts[at + 1] = static_cast<char16_t>(length >> 16);
 }
 
 }  // namespace
 
-void TListSubItems::Add(std::u16string_view text) {
-  EnsureCaption();
-  AppendEntry(text, texts_);
+std::u16string_view TListItemTexts::operator[](int index) const {
+  // Empty, and NUL-terminated as every text is.
+  static constexpr char16_t kNoText[] = u"";
+  if (index < 0 || static_cast<std::uint32_t>(index) >= count_) return kNoText;
+  std::size_t at = 0;
+  for (int i = 0; i < index; ++i) at += kLengthUnits + LengthAt(texts_, at) + 1;
+  return {texts_.data() + at + kLengthUnits, LengthAt(texts_, at)};
+}
+
+void TListItemTexts::Add(std::u16string_view text) {
+  CheckLength(text.size());
+  // The text first, then the room for its length: `text` may view this
+  // row's own texts, which growing the string would move.
+  const std::size_t start = texts_.size();
+  texts_.append(text);
+  texts_.insert(start, kLengthUnits, u'\0');
+  EndText(start);
+}
+
+void TListItemTexts::EndText(std::size_t start) {
+  const std::size_t length = texts_.size() - start - kLengthUnits;
+  if (static_cast<std::uint64_t>(length) > UINT32_MAX) [[unlikely]] {
+    texts_.erase(start);
+    CheckLength(length);
+  }
+  WriteLength(length, texts_, start);
+  texts_.push_back(u'\0');
   ++count_;
 }
 
-void TListSubItems::Clear() {
+void TListItemTexts::SetFirst(std::u16string_view text) {
+  if (count_ == 0) {
+    Add(text);
+    return;
+  }
+  CheckLength(text.size());
+  // The length goes in after: `text` may view the old first text.
+  texts_.replace(kLengthUnits, LengthAt(texts_, 0), text);
+  WriteLength(text.size(), texts_, 0);
+}
+
+void TListItemTexts::Clear() {
   texts_.clear();
   count_ = 0;
   capacityAtClear_ = static_cast<std::uint32_t>(texts_.capacity());
 }
 
-std::u16string_view TListSubItems::Text(int index) const {
-  // Empty, and NUL-terminated as every text is.
-  static constexpr char16_t kNoText[] = u"";
-  if (index < 0 || static_cast<std::uint32_t>(index) > count_ || texts_.empty()) {
-    return std::u16string_view(kNoText);
-  }
-  std::size_t at = 0;
-  for (int i = 0;; ++i) {
-    const auto [length, start] = LengthAt(texts_, at);
-    if (i == index) return {texts_.data() + start, length};
-    at = start + length + 1;
-  }
-}
-
-void TListSubItems::EndLongText(std::size_t start, std::size_t length) {
-  texts_[start] = static_cast<char16_t>(kLongTextLength | (length >> 16));
-  texts_.insert(start + 1, 1, static_cast<char16_t>(length & 0xFFFF));
-  texts_.push_back(u'\0');
-}
-
-void TListItem::SetCaption(std::u16string_view text) {
-  String& texts = SubItems.texts_;
-  if (SubItems.count_ == 0) {
-    texts.clear();
-    AppendEntry(text, texts);
-    return;
-  }
-  const auto [length, start] = LengthAt(texts, 0);
-  String entry;
-  AppendEntry(text, entry);
-  texts.replace(0, start + length + 1, entry);
-}
-
-void TListItem::TrimStorageNow() {
-  String& texts = SubItems.texts_;
+void TListItemTexts::TrimNow() {
   String trimmed;
-  trimmed.reserve(texts.size() + kRowRoom);
-  trimmed.assign(texts);
-  texts.swap(trimmed);
+  trimmed.reserve(texts_.size() + kRoom);
+  trimmed.assign(texts_);
+  texts_.swap(trimmed);
 }
 
 void TListItems::EndUpdate() {
   if (updateCount_ == 0) return;
   if (--updateCount_ == 0 && changedInUpdate_) {
     changedInUpdate_ = false;
+    TrimRows();
     if (auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer())) peer->ItemsChanged();
   }
 }
@@ -105,9 +101,14 @@ void TListItems::Clear() {
 TListItem& TListItems::Add() {
   if (count_ == items_.size()) items_.emplace_back();
   TListItem& item = items_[count_++];
-  item.SubItems.Clear();
+  item.texts_.Clear();
   Changed();
   return item;
+}
+
+void TListItems::TrimRows() {
+  const auto end = items_.begin() + static_cast<std::ptrdiff_t>(count_);
+  for (auto row = items_.begin(); row != end; ++row) row->texts_.Trim();
 }
 
 void TListItems::Changed() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vcl/controls.h"
@@ -14,117 +15,133 @@ namespace vcl {
 
 class TListView;
 
-// A row's texts: its caption and its sub-items, all in one string, so that
-// a row costs one block of storage however many columns it has. Each text
-// follows its length (one code unit, two from 32,768 units on) and ends in
+// A row's texts, the caption first and then the sub-items, all in one
+// string, so that a row costs one block of storage however many columns it
+// has: each text follows its length in two code units (32 bits) and ends in
 // a NUL, so every text handed out is also NUL-terminated. Cleared for reuse,
 // the string keeps its storage.
-class TListSubItems {
+class TListItemTexts {
  public:
-  // A length of this or more takes two code units: the first, with its top
-  // bit set, holds the upper bits.
-  static constexpr std::size_t kLongTextLength = 0x8000;
+  int Count() const { return static_cast<int>(count_); }
+  // The text at `index`; empty past the last. NUL-terminated; valid until
+  // the texts change.
+  std::u16string_view operator[](int index) const;
 
   void Add(std::u16string_view text);
-  // Adds a sub-item that `write(out)` appends to `out`, the row's own string
-  // (its end is where the text starts; what is before must stay): a text
-  // formed in place, so that a reused row allocates nothing when it fits.
+  // Adds the text that `write(out)` appends to `out`, this row's own string
+  // (what is before its end must stay): a text formed in place, so that a
+  // reused row allocates nothing when the text fits. A `write` that throws
+  // leaves the texts as they were.
+  template <class Write>
+  void AddWith(Write&& write) {
+    const std::size_t start = texts_.size();
+    texts_.append(kLengthUnits, u'\0');
+    try {
+      write(texts_);
+    } catch (...) {
+      texts_.erase(start);
+      throw;
+    }
+    EndText(start);
+  }
+  // Replaces the first text; adds it when there is none.
+  void SetFirst(std::u16string_view text);
+
+  // Empties the row for reuse, keeping its storage.
+  void Clear();
+  // Once the row is filled: when its storage grew since it was cleared (a
+  // new row's grows in steps, each doubling it), gives back what it holds
+  // beyond its texts and a little room to grow. Storage that did not grow
+  // is kept, even when shorter texts came to it, so that refilling the row
+  // allocates nothing whichever texts come and go.
+  void Trim() {
+    if (texts_.capacity() != capacityAtClear_ && texts_.capacity() > texts_.size() + 2 * kRoom)
+        [[unlikely]] {
+      TrimNow();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kLengthUnits = 2;
+  // Room for a text to grow by a digit or two without a new block.
+  static constexpr std::size_t kRoom = 8;
+
+  // Writes the length of the text that starts after `start`, and its NUL.
+  void EndText(std::size_t start);
+  void TrimNow();
+
+  String texts_;
+  std::uint32_t count_ = 0;
+  // The storage's size when the row was last cleared (it fits the object's
+  // padding).
+  std::uint32_t capacityAtClear_ = 0;
+};
+
+// A row's sub-items: the row's texts after its caption.
+class TListSubItems {
+ public:
+  explicit TListSubItems(TListItemTexts& texts) : texts_(texts) {}
+  TListSubItems(const TListSubItems&) = delete;
+  TListSubItems& operator=(const TListSubItems&) = delete;
+
+  void Add(std::u16string_view text) {
+    EnsureCaption();
+    texts_.Add(text);
+  }
+  // Adds a sub-item that `write(out)` appends to `out` (TListItemTexts::AddWith).
   template <class Write>
   void AddWith(Write&& write) {
     EnsureCaption();
-    const std::size_t start = BeginText();
-    write(texts_);
-    EndText(start);
-    ++count_;
+    texts_.AddWith(std::forward<Write>(write));
   }
-  int Count() const { return static_cast<int>(count_); }
+  int Count() const { return texts_.Count() == 0 ? 0 : texts_.Count() - 1; }
   // NUL-terminated; valid until the row changes.
-  std::u16string_view operator[](int index) const { return Text(index + 1); }
+  std::u16string_view operator[](int index) const {
+    return texts_[index >= 0 && index < Count() ? index + 1 : -1];
+  }
 
  private:
-  friend class TListItem;
-  friend class TListItems;
-  void Clear();
-  // The text at `index` among all of the row's (0 = the caption); empty
-  // past the last.
-  std::u16string_view Text(int index) const;
-  // An empty caption, when the row has no texts yet.
   void EnsureCaption() {
-    if (texts_.empty()) texts_.append(2, u'\0');
+    if (texts_.Count() == 0) texts_.Add({});
   }
-  // A place for a text's length, at the end; returns where it is. Inline, as
-  // the next two: a refresh forms five texts a row.
-  std::size_t BeginText() {
-    const std::size_t start = texts_.size();
-    texts_.push_back(u'\0');
-    return start;
-  }
-  // Writes the length of the text that starts after `start`, and its NUL.
-  void EndText(std::size_t start) {
-    const std::size_t length = texts_.size() - start - 1;
-    if (length >= kLongTextLength) [[unlikely]] {
-      EndLongText(start, length);
-      return;
-    }
-    texts_[start] = static_cast<char16_t>(length);
-    texts_.push_back(u'\0');
-  }
-  void EndLongText(std::size_t start, std::size_t length);
-
-  String texts_;  // empty: no caption and no sub-items
-  std::uint32_t count_ = 0;
-  // The storage's size when the row was last cleared (it fits the row
-  // object's padding).
-  std::uint32_t capacityAtClear_ = 0;
+  TListItemTexts& texts_;
 };
 
 // One row: the caption is the first column, SubItems the others in column
 // order.
 class TListItem {
  public:
-  std::u16string_view Caption() const { return SubItems.Text(0); }
-  void SetCaption(std::u16string_view text);
+  TListItem() : SubItems(texts_) {}
+  TListItem(const TListItem&) = delete;
+  TListItem& operator=(const TListItem&) = delete;
+
+  std::u16string_view Caption() const { return texts_[0]; }
+  void SetCaption(std::u16string_view text) { texts_.SetFirst(text); }
   // Sets the caption to what `write(out)` appends to the empty `out`: in
-  // place when the row has no sub-items yet, as a row being filled has not.
+  // place when the row has no texts yet, as a row being filled has not.
   template <class Write>
   void SetCaptionWith(Write&& write) {
-    if (SubItems.count_ != 0) {
-      String text;
-      write(text);
-      SetCaption(text);
+    if (texts_.Count() == 0) {
+      texts_.AddWith(std::forward<Write>(write));
       return;
     }
-    SubItems.texts_.clear();
-    const std::size_t start = SubItems.BeginText();
-    write(SubItems.texts_);
-    SubItems.EndText(start);
+    String text;
+    write(text);
+    SetCaption(text);
   }
-
-  TListSubItems SubItems;
 
   // The text of column `column` (0 = the caption); empty past the last
   // sub-item. NUL-terminated; valid until the row changes.
-  std::u16string_view ColumnText(int column) const { return SubItems.Text(column); }
-
-  // After the row is filled: when its storage grew while it was (a new row's
-  // grows in steps, each doubling it), gives back what it holds beyond its
-  // texts and a little room to grow. Storage that did not grow is kept,
-  // even when shorter texts came to it, so that refilling the row allocates
-  // nothing whichever texts come and go.
-  void TrimStorage() {
-    const String& texts = SubItems.texts_;
-    if (texts.capacity() != SubItems.capacityAtClear_ &&
-        texts.capacity() > texts.size() + 2 * kRowRoom) [[unlikely]] {
-      TrimStorageNow();
-    }
-  }
+  std::u16string_view ColumnText(int column) const { return texts_[column]; }
 
  private:
-  // A row's texts need a few units more than their length at most while a
-  // number cell is formed at its fixed width; a little more lets a text grow
-  // by a digit without a new block.
-  static constexpr std::size_t kRowRoom = 8;
-  void TrimStorageNow();
+  // The list empties the rows it hands out again and trims them when its
+  // update bracket closes.
+  friend class TListItems;
+  TListItemTexts texts_;
+
+ public:
+  TListSubItems SubItems;
 };
 
 // The rows of a list view. Between BeginUpdate and the matching EndUpdate
@@ -133,7 +150,8 @@ class TListItem {
 //
 // Rows keep their storage when the list is cleared: the next Add hands the
 // old row back emptied, so refilling the list with similar texts reuses
-// their memory.
+// their memory. When the outermost bracket closes, the rows filled in it
+// give back the room their storage grew beyond their texts.
 class TListItems {
  public:
   explicit TListItems(TListView& owner) : owner_(owner) {}
@@ -150,6 +168,7 @@ class TListItems {
 
  private:
   void Changed();
+  void TrimRows();
 
   TListView& owner_;
   std::deque<TListItem> items_;  // [0, count_) are live; the rest are kept for reuse

@@ -236,7 +236,7 @@ TEST(ListItems, RefillingReusesTheRowsStorage) {
 // every way a row can be given them: each reads back whole and ends in a
 // NUL, whatever came before it in the row's storage.
 TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
-  const std::u16string longText(40'000, u'x');  // beyond a one-unit length
+  const std::u16string longText(70'000, u'x');  // a length beyond 16 bits
   struct Case {
     const char* what;
     std::u16string caption;
@@ -255,6 +255,11 @@ TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
       {"a long sub-item in place", u"b", {u"before", longText, u"after"}, true, false},
       {"the caption last", u"set later, and longer than before", {u"1", u"2"}, false, true},
       {"a long caption last", longText, {u"1", u"2"}, false, true},
+      {"texts holding NULs",
+       std::u16string(u"a\0b", 3),
+       {std::u16string(1, u'\0'), u"c"},
+       true,
+       false},
   };
   vcl::TListView list(nullptr);
   auto& items = list.Items();
@@ -287,6 +292,7 @@ TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
       const std::u16string_view none = item.ColumnText(past);
       EXPECT_TRUE(none.empty()) << past;
       EXPECT_EQ(none.data()[0], u'\0') << past;
+      EXPECT_TRUE(item.SubItems[past - 1].empty()) << past;
     }
   }
   // A row with no texts at all has an empty caption, NUL-terminated too.
@@ -296,33 +302,71 @@ TEST(ListItems, ARefilledRowReadsBackItsOwnTexts) {
   EXPECT_EQ(caption.data()[0], u'\0');
 }
 
-// Storage that grew while the row was filled is given back down to its texts
-// and a little room; storage that did not grow is kept, whatever its texts.
-TEST(ListItems, TrimStorageReleasesOnlyRoomThatGrewInTheFill) {
+// A row given texts from its own storage (its caption as a sub-item, a
+// sub-item as its caption) reads them back whole, however the storage moves.
+TEST(ListItems, ARowTakesItsOwnTextsAsNewOnes) {
+  vcl::TListView list(nullptr);
+  vcl::TListItem& item = list.Items().Add();
+  item.SetCaption(u"a caption long enough to need a block of its own");
+  for (int i = 0; i < 6; ++i) item.SubItems.Add(item.Caption());
+  for (int i = 0; i < item.SubItems.Count(); ++i) {
+    EXPECT_EQ(item.SubItems[i], u"a caption long enough to need a block of its own") << i;
+  }
+  item.SubItems.Add(u"last");
+  item.SetCaption(item.SubItems[item.SubItems.Count() - 1]);
+  EXPECT_EQ(item.Caption(), u"last");
+  item.SetCaption(item.Caption().substr(1));
+  EXPECT_EQ(item.Caption(), u"ast");
+  EXPECT_EQ(item.SubItems[0], u"a caption long enough to need a block of its own");
+}
+
+// A text formed in place that fails half-way leaves nothing of itself.
+TEST(ListItems, AWriteThatThrowsLeavesTheRowAsItWas) {
+  vcl::TListView list(nullptr);
+  vcl::TListItem& item = list.Items().Add();
+  item.SetCaption(u"a");
+  item.SubItems.Add(u"b");
+  EXPECT_THROW(item.SubItems.AddWith([](std::u16string& out) {
+    out.append(u"half");
+    throw std::runtime_error("no room");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(item.SubItems.Count(), 1);
+  item.SubItems.Add(u"c");
+  EXPECT_EQ(item.Caption(), u"a");
+  EXPECT_EQ(item.SubItems[0], u"b");
+  EXPECT_EQ(item.SubItems[1], u"c");
+}
+
+// When the bracket closes, storage that grew while the rows were filled is
+// given back down to their texts and a little room; storage that did not
+// grow is kept, whatever its texts. No caller trims.
+TEST(ListItems, ClosingTheBracketTrimsOnlyRoomThatGrewInTheFill) {
   vcl::TListView list(nullptr);
   auto& items = list.Items();
+  items.BeginUpdate();
   vcl::TListItem& item = items.Add();
   item.SetCaption(u"short name");
   item.SubItems.Add(std::u16string(200, u'n'));  // grows the storage in steps
   item.SubItems.Add(u"42");
   const char16_t* grown = item.Caption().data();
-  item.TrimStorage();
+  items.EndUpdate();
   const char16_t* trimmed = item.Caption().data();
   EXPECT_NE(trimmed, grown);
   EXPECT_EQ(item.Caption(), u"short name");
   EXPECT_EQ(item.SubItems[0], std::u16string(200, u'n'));
   EXPECT_EQ(item.SubItems[1], u"42");
-  item.TrimStorage();
-  EXPECT_EQ(item.Caption().data(), trimmed);
 
   // Refilled with short texts, the row keeps the storage it has.
+  items.BeginUpdate();
   items.Clear();
   vcl::TListItem& reused = items.Add();
   reused.SetCaption(u"a");
   reused.SubItems.Add(u"1");
-  reused.TrimStorage();
+  items.EndUpdate();
   EXPECT_EQ(reused.Caption().data(), trimmed);
   EXPECT_EQ(reused.Caption(), u"a");
+  EXPECT_EQ(reused.SubItems[0], u"1");
 }
 
 TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsAtOrBelowIt) {
