@@ -16,11 +16,17 @@ static_assert(std::endian::native == std::endian::little);
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::u16string_view kKilobyteTail = u" KB";
 
-// Appends the ASCII text [begin, end) widened to UTF-16, growing `out` once.
-void AppendAscii(const char* begin, const char* end, std::u16string& out) {
+// Makes room for `length` units at the end of `out`, growing it only when
+// it must, and returns where they start, for the cell to be written there.
+char16_t* Extend(std::u16string& out, std::size_t length) {
   const std::size_t start = out.size();
-  out.resize(start + static_cast<std::size_t>(end - begin));
-  std::copy(begin, end, out.begin() + static_cast<std::ptrdiff_t>(start));
+  out.append(length, u' ');
+  return out.data() + start;
+}
+
+// Appends the ASCII text [begin, end) widened to UTF-16.
+void AppendAscii(const char* begin, const char* end, std::u16string& out) {
+  std::copy(begin, end, Extend(out, static_cast<std::size_t>(end - begin)));
 }
 
 void AppendDecimal(std::uint32_t value, std::u16string& out) {
@@ -46,10 +52,8 @@ void AppendNameCell(std::span<const std::byte> nameUnits, std::u16string& out) {
     out.append(kUnnamedProcessCaption);
     return;
   }
-  const std::size_t start = out.size();
-  out.resize(start + length);
   // The units may lie at any alignment in the snapshot.
-  std::memcpy(out.data() + start, nameUnits.data(), length * sizeof(char16_t));
+  std::memcpy(Extend(out, length), nameUnits.data(), length * sizeof(char16_t));
 }
 
 void AppendPidCell(std::uint32_t processId, std::u16string& out) {
@@ -62,16 +66,15 @@ void AppendMemoryCell(std::uint64_t workingSetSize, std::u16string_view thousand
   const char* const digitsEnd =
       std::to_chars(std::begin(digits), std::end(digits), workingSetSize >> 10).ptr;
   const auto digitCount = static_cast<std::size_t>(digitsEnd - digits);
-  const std::size_t start = out.size();
-  out.resize(start + digitCount + (digitCount - 1) / 3 * thousandSeparator.size() +
-             kKilobyteTail.size());
-  auto p = out.begin() + static_cast<std::ptrdiff_t>(start);
-  for (std::size_t i = 0; i < digitCount; ++i) {
-    // A separator before each group of three, counted from the right.
-    if (i != 0 && (digitCount - i) % 3 == 0) {
-      p = std::copy(thousandSeparator.begin(), thousandSeparator.end(), p);
-    }
-    *p++ = static_cast<char16_t>(digits[i]);
+  char16_t* p = Extend(
+      out, digitCount + (digitCount - 1) / 3 * thousandSeparator.size() + kKilobyteTail.size());
+  // The leading group has one to three digits, every later one three, each
+  // after a separator.
+  const char* group = digits + (digitCount - 1) % 3 + 1;
+  p = std::copy(std::cbegin(digits), group, p);
+  for (; group != digitsEnd; group += 3) {
+    p = std::copy(thousandSeparator.begin(), thousandSeparator.end(), p);
+    p = std::copy(group, group + 3, p);
   }
   std::copy(kKilobyteTail.begin(), kKilobyteTail.end(), p);
 }
@@ -86,9 +89,9 @@ void AppendCpuTimeCell(std::int64_t userTime, std::int64_t kernelTime, std::u16s
   const auto total = static_cast<std::int64_t>(static_cast<std::uint64_t>(userTime) +
                                                static_cast<std::uint64_t>(kernelTime));
   const std::int64_t seconds = total / kTicksPerSecond;
-  // The hours of any total fit 11 characters with their sign, ":mm:ss" 8.
-  char text[20];
-  char* p = std::to_chars(text, text + 11, seconds / 3600).ptr;
+  // The hours of any total fit 10 characters with their sign, ":mm:ss" 8.
+  char text[18];
+  char* p = std::to_chars(text, text + 10, seconds / 3600).ptr;
   *p++ = ':';
   p = WriteTwoDigits(static_cast<int>(seconds / 60 % 60), p);
   *p++ = ':';

@@ -15,18 +15,6 @@ std::size_t LengthAt(const String& texts, std::size_t at) {
   return std::size_t{texts[at]} | std::size_t{texts[at + 1]} << 16;
 }
 
-// Only a 64-bit build can hold a text too long for its length.
-void CheckLength(std::size_t length) {
-  if (static_cast<std::uint64_t>(length) > UINT32_MAX) [[unlikely]] {
-    throw std::length_error("a list item text of 2^32 code units or more");
-  }
-}
-
-void WriteLength(std::size_t length, String& texts, std::size_t at) {
-  texts[at] = static_cast<char16_t>(length & 0xFFFF);
-  texts[at + 1] = static_cast<char16_t>(length >> 16);
-}
-
 }  // namespace
 
 std::u16string_view TListItemTexts::operator[](int index) const {
@@ -38,8 +26,11 @@ std::u16string_view TListItemTexts::operator[](int index) const {
   return {texts_.data() + at + kLengthUnits, LengthAt(texts_, at)};
 }
 
+void TListItemTexts::ThrowTooLong() {
+  throw std::length_error("a list item text of 2^32 code units or more");
+}
+
 void TListItemTexts::Add(std::u16string_view text) {
-  CheckLength(text.size());
   // The text first, then the room for its length: `text` may view this
   // row's own texts, which growing the string would move.
   const std::size_t start = texts_.size();
@@ -48,32 +39,15 @@ void TListItemTexts::Add(std::u16string_view text) {
   EndText(start);
 }
 
-void TListItemTexts::EndText(std::size_t start) {
-  const std::size_t length = texts_.size() - start - kLengthUnits;
-  if (static_cast<std::uint64_t>(length) > UINT32_MAX) [[unlikely]] {
-    texts_.erase(start);
-    CheckLength(length);
-  }
-  WriteLength(length, texts_, start);
-  texts_.push_back(u'\0');
-  ++count_;
-}
-
 void TListItemTexts::SetFirst(std::u16string_view text) {
   if (count_ == 0) {
     Add(text);
     return;
   }
-  CheckLength(text.size());
+  if (TooLong(text.size())) ThrowTooLong();
   // The length goes in after: `text` may view the old first text.
   texts_.replace(kLengthUnits, LengthAt(texts_, 0), text);
-  WriteLength(text.size(), texts_, 0);
-}
-
-void TListItemTexts::Clear() {
-  texts_.clear();
-  count_ = 0;
-  capacityAtClear_ = static_cast<std::uint32_t>(texts_.capacity());
+  WriteLength(0, text.size());
 }
 
 void TListItemTexts::TrimNow() {

@@ -48,7 +48,11 @@ class TListItemTexts {
   void SetFirst(std::u16string_view text);
 
   // Empties the row for reuse, keeping its storage.
-  void Clear();
+  void Clear() {
+    texts_.clear();
+    count_ = 0;
+    capacityAtClear_ = static_cast<std::uint32_t>(texts_.capacity());
+  }
   // Once the row is filled: when its storage grew since it was cleared (a
   // new row's grows in steps, each doubling it), gives back what it holds
   // beyond its texts and a little room to grow. Storage that did not grow
@@ -67,7 +71,26 @@ class TListItemTexts {
   static constexpr std::size_t kRoom = 8;
 
   // Writes the length of the text that starts after `start`, and its NUL.
-  void EndText(std::size_t start);
+  // Inline, as AddWith: a refresh forms five texts a row.
+  void EndText(std::size_t start) {
+    const std::size_t length = texts_.size() - start - kLengthUnits;
+    if (TooLong(length)) [[unlikely]] {
+      texts_.erase(start);
+      ThrowTooLong();
+    }
+    WriteLength(start, length);
+    texts_.push_back(u'\0');
+    ++count_;
+  }
+  // Only a 64-bit build can hold a text too long for its length.
+  static bool TooLong(std::size_t length) {
+    return static_cast<std::uint64_t>(length) > UINT32_MAX;
+  }
+  [[noreturn]] static void ThrowTooLong();
+  void WriteLength(std::size_t at, std::size_t length) {
+    texts_[at] = static_cast<char16_t>(length & 0xFFFF);
+    texts_[at + 1] = static_cast<char16_t>(length >> 16);
+  }
   void TrimNow();
 
   String texts_;
