@@ -82,10 +82,9 @@ class TListItemTexts {
     texts_.push_back(u'\0');
     ++count_;
   }
-  // Only a 64-bit build can hold a text too long for its length.
-  static bool TooLong(std::size_t length) {
-    return static_cast<std::uint64_t>(length) > UINT32_MAX;
-  }
+  // Whether the length needs more than 32 bits, which only a 64-bit build
+  // can hold (two shifts: one of 32 would be undefined in a 32-bit build).
+  static bool TooLong(std::size_t length) { return (length >> 16 >> 16) != 0; }
   [[noreturn]] static void ThrowTooLong();
   void WriteLength(std::size_t at, std::size_t length) {
     texts_[at] = static_cast<char16_t>(length & 0xFFFF);
