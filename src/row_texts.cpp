@@ -40,8 +40,9 @@ char* WriteTwoDigits(int value, char* p) {
     *p++ = '-';
     value = -value;
   }
-  if (value < 10) *p++ = '0';
-  return std::to_chars(p, p + 2, value).ptr;
+  *p++ = static_cast<char>('0' + value / 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
 }
 
 }  // namespace
