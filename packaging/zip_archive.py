@@ -7,7 +7,10 @@ Members go in in the order given, every one stamped with EPOCH (seconds
 since 1970, UTC; scripts/release passes SOURCE_DATE_EPOCH), with fixed
 permissions and no extra fields. A member whose name ends in .txt is a text
 for Windows users: UTF-8 with a byte-order mark and CRLF line ends, so that
-every Notepad shows it right. A name may carry folders ("win64/proclist.exe").
+every Notepad shows it right. The list of sums (SHA256SUMS.txt) is the
+exception: it goes in byte for byte, as sha256sum wrote it, because
+`sha256sum -c` skips a line that starts with a byte-order mark (and still
+passes on the lines left). A name may carry folders ("win64/proclist.exe").
 """
 
 import sys
@@ -16,6 +19,9 @@ import zipfile
 
 # The earliest time a zip entry can hold.
 _ZIP_EPOCH = (1980, 1, 1, 0, 0, 0)
+
+# Texts that tools read, not people: kept as they are.
+_VERBATIM_TEXTS = {"SHA256SUMS.txt"}
 
 
 def _entry_time(epoch):
@@ -26,7 +32,7 @@ def _entry_time(epoch):
 def _contents(member, source):
     with open(source, "rb") as file:
         data = file.read()
-    if member.endswith(".txt"):
+    if member.endswith(".txt") and member.rsplit("/", 1)[-1] not in _VERBATIM_TEXTS:
         text = data.decode("utf-8").removeprefix("\ufeff")
         text = text.replace("\r\n", "\n").replace("\n", "\r\n")
         data = ("\ufeff" + text).encode("utf-8")

@@ -47,11 +47,13 @@ layout_check() {
   }
   grep -q '<launchable type="desktop-id">proclist.desktop</launchable>' "$metainfo" ||
     layout_fail "the AppStream entry does not launch proclist.desktop" || return 1
-  # The screenshot it shows is the one kept in the repository.
-  local shot
-  shot=$(sed -n 's|.*<image>https://[^/]*/\(.*\)</image>.*|\1|p' "$metainfo")
-  [[ -n "$shot" && -f "$source/$shot" ]] ||
-    layout_fail "the AppStream screenshot '$shot' is not a file of the repository" || return 1
+  # No address on a name reserved for examples and tests (RFC 2606): a
+  # software centre would show it, and it leads nowhere.
+  local placeholder
+  placeholder=$(grep -oE 'https?://([^/"<]*\.)?(example|invalid|localhost|test)(\.[a-z]+)?[/"<:]' "$metainfo" |
+    head -n1 || true)
+  [[ -z "$placeholder" ]] ||
+    layout_fail "the AppStream entry names a placeholder address: $placeholder" || return 1
 
   gzip -t "$prefix/share/man/man1/proclist.1.gz" 2>/dev/null ||
     layout_fail "no gzipped manual page share/man/man1/proclist.1.gz" || return 1
