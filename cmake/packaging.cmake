@@ -84,6 +84,11 @@ also builds for Windows.")
 # The run-time dependencies, from the libraries the program links
 # (dpkg-shlibdeps, in dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# And what no library names: the Japanese face the program's font
+# substitution picks for the form's font (without it every Japanese text is
+# a row of missing-glyph boxes), and Qt's Wayland platform plugin (without
+# it the program cannot start in a Wayland session that has no X server).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-wayland")
 # xz stores no time of its own (gzip's header would hold the packing time).
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 

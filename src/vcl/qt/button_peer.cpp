@@ -1,5 +1,6 @@
 #include "vcl/qt/button_peer.h"
 
+#include <QKeyEvent>
 #include <memory>
 
 #include "vcl/forms.h"
@@ -7,9 +8,26 @@
 #include "vcl/qt/qt_text.h"
 
 namespace vcl::qt {
+namespace {
+
+// A focused button clicks on Enter as well as on Space, as the Windows
+// dialog manager has it; a QPushButton does so only as a dialog's default
+// button, which would also draw it as one.
+class FormButton final : public QPushButton {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+}  // namespace
 
 ButtonPeer::ButtonPeer(TButton& button, QWidget* parent)
-    : button_(button), widget_(std::make_unique<QPushButton>(), parent) {
+    : button_(button), widget_(std::make_unique<FormButton>(), parent) {
   widget_->setFont(ToQFont(button.Font()));
   widget_->setText(ToQString(button.Caption()));
   widget_->setAutoDefault(false);

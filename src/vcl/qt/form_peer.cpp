@@ -1,5 +1,7 @@
 #include "vcl/qt/form_peer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -39,6 +41,36 @@ class FormWindow final : public QWidget {
   FormPeer& peer_;
 };
 
+// Screen readers meet the form as a window: the role of Qt's own main
+// windows ("frame" through AT-SPI), where a plain top-level widget would be
+// a "filler". Its name stays the window title.
+class FormAccessible final : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+  ~FormAccessible() override = default;
+  FormAccessible(const FormAccessible&) = delete;
+  FormAccessible& operator=(const FormAccessible&) = delete;
+};
+
+QAccessibleInterface* MakeFormAccessible(const QString& /*className*/, QObject* object) {
+  auto* window = dynamic_cast<FormWindow*>(object);
+  if (window == nullptr) return nullptr;
+  // Qt's accessibility cache takes the interface and deletes it with the
+  // window.
+  return std::make_unique<FormAccessible>(window).release();
+}
+
+// The factory goes in before the first form window exists: Qt keeps the
+// interface it makes for a widget for the widget's life.
+std::unique_ptr<QWidget> NewFormWindow(FormPeer& peer) {
+  static const bool installed = [] {
+    QAccessible::installFactory(&MakeFormAccessible);
+    return true;
+  }();
+  static_cast<void>(installed);
+  return std::make_unique<FormWindow>(peer);
+}
+
 Qt::WindowFlags WindowFlagsFor(const TBorderIcons& icons) {
   // Only the buttons the form asks for: without the customize hint the
   // window manager adds minimise and maximise buttons of its own.
@@ -55,7 +87,7 @@ Qt::WindowFlags WindowFlagsFor(const TBorderIcons& icons) {
 }  // namespace
 
 FormPeer::FormPeer(TForm& form, QtWidgetSet& widgetSet)
-    : form_(form), widgetSet_(widgetSet), window_(std::make_unique<FormWindow>(*this), nullptr) {
+    : form_(form), widgetSet_(widgetSet), window_(NewFormWindow(*this), nullptr) {
   QWidget& window = *window_.get();
   window.setWindowFlags(WindowFlagsFor(form.BorderIcons));
   window.setWindowIcon(widgetSet.ApplicationIcon());
