@@ -3,7 +3,9 @@
 # control fields, its owners and permissions, a stripped program, the same
 # installed layout as `cmake --install` (tests/e2e/linux_layout.sh), and
 # lintian's approval; then the program unpacked from it runs to its window
-# and closes (linux_window.sh).
+# and closes (linux_window.sh), draws its texts with the Japanese font it
+# depends on alone (linux_glyphs.sh), and runs on Wayland without X
+# (linux_wayland.sh).
 #
 #   tests/e2e/linux_package.sh BUILD_DIR VERSION WORK_DIR
 set -euo pipefail
@@ -39,6 +41,10 @@ depends=$(field Depends)
 for library in libc6 libqt6widgets6 libstdc++6; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
+# And what no library names: the Japanese face, Qt's Wayland plugin.
+for package in fonts-ipafont-gothic qt6-wayland; do
+  [[ ", $depends," == *", $package,"* ]] || fail "Depends lacks $package: $depends"
+done
 
 # Everything owned by root; directories 755, files 644, the program 755.
 dpkg-deb -c "$deb" | awk '
@@ -63,3 +69,5 @@ lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || {
 echo "package: ok: $(basename "$deb"), Depends: $depends"
 
 bash "$here/linux_window.sh" "$program" "$work/window"
+bash "$here/linux_glyphs.sh" "$program" "$deb" "$work/glyphs"
+bash "$here/linux_wayland.sh" "$program" "$work/wayland"
