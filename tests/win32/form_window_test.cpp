@@ -304,5 +304,48 @@ TEST_F(FormWindowTest, SystemMenuCloseEndsTheApplication) {
   EXPECT_TRUE(application_->Terminated());
 }
 
+// The thread count in this process's row; -1 when the row is absent.
+int OwnThreadCount(HWND list) {
+  const std::wstring pid = std::to_wstring(GetCurrentProcessId());
+  for (const std::vector<std::wstring>& row : ListRows(list)) {
+    if (row[1] == pid) return std::stoi(row[3]);
+  }
+  return -1;
+}
+
+// Enter and Space on the focused button click it: the keys go through the
+// dialog manager as the message loop hands them over. A refresh is seen as
+// this process's row gaining the thread started before the key.
+class ButtonKeyTest : public FormTest, public ::testing::WithParamInterface<WPARAM> {};
+
+TEST_P(ButtonKeyTest, PressesTheFocusedButton) {
+  ShowForm();
+  SetForegroundWindow(FormWindow());
+  SetFocus(ButtonWindow());
+  PumpMessages();
+  ASSERT_EQ(GetFocus(), ButtonWindow());
+  const int threadsBefore = OwnThreadCount(ListWindow());
+  ASSERT_GT(threadsBefore, 0);
+
+  ParkedThread extra;
+  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    const LPARAM repeatOnce = message == WM_KEYUP ? LPARAM{1} | (LPARAM{3} << 30) : LPARAM{1};
+    MSG key{ButtonWindow(), message, GetParam(), repeatOnce, 0, {}};
+    if (!IsDialogMessageW(FormWindow(), &key)) {
+      TranslateMessage(&key);
+      DispatchMessageW(&key);
+    }
+    PumpMessages();
+  }
+  EXPECT_EQ(OwnThreadCount(ListWindow()), threadsBefore + 1);
+  EXPECT_TRUE(reports_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeyTest,
+                         ::testing::Values(WPARAM{VK_RETURN}, WPARAM{VK_SPACE}),
+                         [](const ::testing::TestParamInfo<WPARAM>& info) {
+                           return std::string(info.param == VK_RETURN ? "Enter" : "Space");
+                         });
+
 }  // namespace
 }  // namespace win32_testing

@@ -8,10 +8,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -27,6 +24,7 @@
 #include "vcl/qt/list_view_peer.h"
 #include "vcl/qt/panel_peer.h"
 #include "vcl/qt/qt_text.h"
+#include "vcl/qt/start_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -88,60 +86,6 @@ void ReleasePeers(TControl& control) {
   }
   control.SetPeer(nullptr);
 }
-
-// Qt aborts when none of its platform plugins reaches a display. While the
-// QApplication starts, its messages are held back: on that failure the
-// program says so in one line and exits with code 1; otherwise they go out
-// as they would have.
-class StartMessages {
- public:
-  StartMessages() {
-    const std::lock_guard lock(mutex_);
-    instance_ = this;
-    previous_ = qInstallMessageHandler(&Handle);
-  }
-  ~StartMessages() {
-    {
-      const std::lock_guard lock(mutex_);
-      qInstallMessageHandler(previous_);
-      instance_ = nullptr;
-    }
-    for (const Held& held : held_) {
-      const QMessageLogContext context(nullptr, 0, nullptr, held.category.constData());
-      previous_(held.type, context, held.text);
-    }
-  }
-  StartMessages(const StartMessages&) = delete;
-  StartMessages& operator=(const StartMessages&) = delete;
-
- private:
-  struct Held {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-  };
-
-  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg) {
-      const QByteArray x11 = qgetenv("DISPLAY");
-      const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-      if (x11.isEmpty() && wayland.isEmpty()) {
-        std::fputs("proclist: no display: neither DISPLAY (X11) nor WAYLAND_DISPLAY is set\n", stderr);
-      } else {
-        std::fprintf(stderr, "proclist: cannot open the display (DISPLAY=%s, WAYLAND_DISPLAY=%s)\n",
-                     x11.constData(), wayland.constData());
-      }
-      std::_Exit(1);
-    }
-    const std::lock_guard lock(mutex_);
-    if (instance_ != nullptr) instance_->held_.push_back({type, QByteArray(context.category), text});
-  }
-
-  static inline std::mutex mutex_;
-  static inline StartMessages* instance_ = nullptr;
-  QtMessageHandler previous_ = nullptr;
-  std::vector<Held> held_;
-};
 
 }  // namespace
 
