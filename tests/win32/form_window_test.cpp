@@ -314,8 +314,8 @@ int OwnThreadCount(HWND list) {
 }
 
 // Enter and Space on the focused button click it: the keys go through the
-// dialog manager as the message loop hands them over. A refresh is seen as
-// this process's row gaining the thread started before the key.
+// application's message loop, as a user's would. A refresh is seen as this
+// process's row gaining the thread started before the key.
 class ButtonKeyTest : public FormTest, public ::testing::WithParamInterface<WPARAM> {};
 
 TEST_P(ButtonKeyTest, PressesTheFocusedButton) {
@@ -328,15 +328,12 @@ TEST_P(ButtonKeyTest, PressesTheFocusedButton) {
   ASSERT_GT(threadsBefore, 0);
 
   ParkedThread extra;
-  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-    const LPARAM repeatOnce = message == WM_KEYUP ? LPARAM{1} | (LPARAM{3} << 30) : LPARAM{1};
-    MSG key{ButtonWindow(), message, GetParam(), repeatOnce, 0, {}};
-    if (!IsDialogMessageW(FormWindow(), &key)) {
-      TranslateMessage(&key);
-      DispatchMessageW(&key);
-    }
-    PumpMessages();
-  }
+  // A key's press and release (repeat count 1; released: previous state and
+  // transition bits), then the end of the loop once they are handled.
+  PostMessageW(ButtonWindow(), WM_KEYDOWN, GetParam(), 1);
+  PostMessageW(ButtonWindow(), WM_KEYUP, GetParam(), LPARAM{1} | (LPARAM{3} << 30));
+  PostQuitMessage(0);
+  application_->WidgetSet().RunMessageLoop(*application_);
   EXPECT_EQ(OwnThreadCount(ListWindow()), threadsBefore + 1);
   EXPECT_TRUE(reports_.empty());
 }
