@@ -10,22 +10,10 @@
 #   tests/e2e/linux_atspi.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
 
-# A session bus of its own, on which the accessibility bus is started, and
-# a runtime folder of its own, where that bus puts its socket (else it is
-# one per user, and tests running side by side would take each other's).
-if [[ -z "${PROCLIST_ATSPI_RUNTIME:-}" ]]; then
-  PROCLIST_ATSPI_RUNTIME=$(mktemp -d)
-  chmod 700 "$PROCLIST_ATSPI_RUNTIME"
-  export PROCLIST_ATSPI_RUNTIME XDG_RUNTIME_DIR=$PROCLIST_ATSPI_RUNTIME
-  status=0
-  dbus-run-session -- bash "$0" "$@" || status=$?
-  rm -rf "$PROCLIST_ATSPI_RUNTIME"
-  exit "$status"
-fi
+source "$(dirname "$0")/atspi_bus.sh" "$0" "$@"
 
 program=$1
 output=$2
-probe=(/usr/bin/python3 "$(dirname "$0")/atspi_probe.py")
 xsession_name=atspi
 source "$(dirname "$0")/linux_xsession.sh"
 
@@ -50,7 +38,7 @@ env -u QT_QPA_PLATFORM QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$output/p
 pid=$!
 window=$(xsession_find_window Form1 "$pid" 30) || fail "no window"
 
-"${probe[@]}" tree "$pid" >"$output/tree.txt" || fail "no accessible tree"
+"${atspi_probe[@]}" tree "$pid" >"$output/tree.txt" || fail "no accessible tree"
 expected="0 application proclist
 1 frame Form1
 2 tree 
@@ -74,10 +62,11 @@ echo "ok: roles and names through AT-SPI (the window a frame named Form1)"
 xdotool windowactivate --sync "$window" key --clearmodifiers Tab
 for key in Return KP_Enter; do
   sleep 600 &
-  sleepers+=($!)
-  "${probe[@]}" no-row "$pid" "$!" || fail "the list shows process $! before any refresh"
+  sleeper=$!
+  sleepers+=("$sleeper")
+  "${atspi_probe[@]}" no-row "$pid" "$sleeper" || fail "the list shows process $sleeper before any refresh"
   xdotool windowactivate --sync "$window" key --clearmodifiers "$key"
-  IFS=$'\t' read -r label rows < <("${probe[@]}" wait-row "$pid" "$!" 15) ||
+  IFS=$'\t' read -r label rows < <("${atspi_probe[@]}" wait-row "$pid" "$sleeper" 15) ||
     fail "$key on the button did not refresh the list"
   [[ "$label" == "プロセス数 : $rows" ]] || fail "after $key the label reads '$label' over $rows rows"
   echo "ok: $key on the button refreshed the list ($label)"

@@ -16,22 +16,10 @@
 #   tests/e2e/linux_wayland.sh PROGRAM OUTPUT_DIR
 set -euo pipefail
 
-# A session bus of its own, on which the accessibility bus is started, and
-# a runtime folder of its own, where that bus puts its socket (else it is
-# one per user, and tests running side by side would take each other's).
-if [[ -z "${PROCLIST_ATSPI_RUNTIME:-}" ]]; then
-  PROCLIST_ATSPI_RUNTIME=$(mktemp -d)
-  chmod 700 "$PROCLIST_ATSPI_RUNTIME"
-  export PROCLIST_ATSPI_RUNTIME XDG_RUNTIME_DIR=$PROCLIST_ATSPI_RUNTIME
-  status=0
-  dbus-run-session -- bash "$0" "$@" || status=$?
-  rm -rf "$PROCLIST_ATSPI_RUNTIME"
-  exit "$status"
-fi
+source "$(dirname "$0")/atspi_bus.sh" "$0" "$@"
 
 program=$1
 output=$2
-probe=(/usr/bin/python3 "$(dirname "$0")/atspi_probe.py")
 xsession_name=wayland
 source "$(dirname "$0")/linux_xsession.sh"
 
@@ -100,13 +88,13 @@ new_process() {
   sleep 600 &
   sleeper=$!
   sleepers+=("$sleeper")
-  "${probe[@]}" no-row "$pid" "$sleeper" || fail "process $sleeper is in the list before a refresh"
+  "${atspi_probe[@]}" no-row "$pid" "$sleeper" || fail "process $sleeper is in the list before a refresh"
 }
 
 # refreshed WHAT: the list shows the last new process, and the label its rows.
 refreshed() {
   local label rows
-  IFS=$'\t' read -r label rows < <("${probe[@]}" wait-row "$pid" "$sleeper" 15) ||
+  IFS=$'\t' read -r label rows < <("${atspi_probe[@]}" wait-row "$pid" "$sleeper" 15) ||
     fail "$1 did not refresh the list"
   [[ "$label" == "プロセス数 : $rows" ]] || fail "after $1 the label reads '$label' over $rows rows"
   echo "ok: $1 refreshed the list ($label)"
@@ -118,7 +106,7 @@ start_program headless
 wait_mapped headless
 echo "ok: the window maps on a headless Wayland compositor"
 new_process
-"${probe[@]}" press "$pid" || fail "the button could not be pressed"
+"${atspi_probe[@]}" press "$pid" || fail "the button could not be pressed"
 refreshed "a press of the button (headless)"
 xsession_running "$pid" || fail "the program ended"
 kill "$pid" "$weston_pid"
