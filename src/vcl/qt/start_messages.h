@@ -31,6 +31,8 @@ class StartMessages {
 
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
 
+  // Qt's handler is a plain function, called from any thread: it finds the
+  // one living StartMessages here.
   static inline std::mutex mutex_;
   static inline StartMessages* instance_ = nullptr;
   QtMessageHandler previous_ = nullptr;
