@@ -16,6 +16,7 @@
 
 #include "Unit1.h"
 #include "native_query.h"
+#include "platform.h"
 #include "vcl/form_stream.h"
 #include "vcl/forms.h"
 #include "vcl/widgetset.h"
@@ -148,6 +149,9 @@ TWidgetSet& PlatformWidgetSet() {
 
 namespace proclist {
 ModuleLoader& PlatformModuleLoader() {
+  Finding("reading the form ran a handler that queries the process table");
+}
+std::u16string PlatformQueryFailureDetail() {
   Finding("reading the form ran a handler that queries the process table");
 }
 }  // namespace proclist

@@ -23,10 +23,16 @@ std::u16string StatusText(NtStatus status) {
   return text;
 }
 
+std::u16string SnapshotFailureText(NtStatus status, std::u16string_view detail) {
+  std::u16string text = u"Process snapshot failed: status " + StatusText(status);
+  if (!detail.empty()) text.append(u" (").append(detail).append(u")");
+  return text;
+}
+
 }  // namespace
 
-ESnapshotError::ESnapshotError(NtStatus status)
-    : vcl::Exception(u"Process snapshot failed: status " + StatusText(status)) {}
+ESnapshotError::ESnapshotError(NtStatus status, std::u16string_view detail)
+    : vcl::Exception(SnapshotFailureText(status, detail)) {}
 
 NativeFunctionBinding::NativeFunctionBinding(ModuleLoader& loader, std::string library,
                                              std::string function)

@@ -76,10 +76,11 @@ class EJwaGetProcAddressError : public vcl::Exception {
   EJwaGetProcAddressError(std::string_view library, std::string_view function);
 };
 
-// The process table could not be read: "Process snapshot failed: status 0xC0000004".
+// The process table could not be read: "Process snapshot failed: status
+// 0xC0000001", and after it, where the platform knows why, " (" detail ")".
 class ESnapshotError : public vcl::Exception {
  public:
-  explicit ESnapshotError(NtStatus status);
+  explicit ESnapshotError(NtStatus status, std::u16string_view detail = {});
 };
 
 // One lazily bound function of one library.

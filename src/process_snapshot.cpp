@@ -1,8 +1,11 @@
 #include "process_snapshot.h"
 
+#include "platform.h"
+
 namespace proclist {
 
-ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query) {
+ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query,
+                                    QueryFailureDetailFunction failureDetail) {
   NtStatus status = kStatusSuccess;
   for (int attempt = 0; attempt < kSnapshotAttempts; ++attempt) {
     // Only the reported length counts: the size query's status is a length
@@ -15,11 +18,11 @@ ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query) {
     if (status == kStatusSuccess) return ProcessSnapshot(std::move(buffer), length);
     if (status != kStatusInfoLengthMismatch) break;
   }
-  throw ESnapshotError(status);
+  throw ESnapshotError(status, failureDetail != nullptr ? failureDetail() : std::u16string());
 }
 
 ProcessSnapshot TakeProcessSnapshot() {
-  return TakeProcessSnapshot(BoundNtQuerySystemInformation());
+  return TakeProcessSnapshot(BoundNtQuerySystemInformation(), &PlatformQueryFailureDetail);
 }
 
 }  // namespace proclist

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "native_query.h"
 #include "process_records.h"
@@ -34,14 +35,19 @@ class ProcessSnapshot {
   std::uint32_t length_;
 };
 
+// What a query knows of why its last call failed (empty when nothing).
+using QueryFailureDetailFunction = std::u16string (*)();
+
 // A snapshot through `query`. Normally two calls and one allocation. Throws
-// ESnapshotError with the fill's status when it fails, or when the table
-// still grew on the last attempt; std::bad_alloc when the buffer cannot be
-// had.
-ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query);
+// ESnapshotError with the fill's status, and `failureDetail`'s answer when
+// given, when the fill fails or the table still grew on the last attempt;
+// std::bad_alloc when the buffer cannot be had.
+ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query,
+                                    QueryFailureDetailFunction failureDetail = nullptr);
 
 // A snapshot through the process-wide binding of the native query, bound
-// first if need be: also throws its binding errors.
+// first if need be, with the platform's failure detail: also throws the
+// binding errors.
 ProcessSnapshot TakeProcessSnapshot();
 
 }  // namespace proclist

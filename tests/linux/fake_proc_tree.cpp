@@ -92,6 +92,14 @@ ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
   return ProcFiles::ReadLinkAt(dirFd, path, buffer, length);
 }
 
+int FaultyProcFiles::StatAt(int dirFd, const char* path, struct stat* status) const {
+  if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
+    errno = fault->second;
+    return -1;
+  }
+  return ProcFiles::StatAt(dirFd, path, status);
+}
+
 bool FaultyProcFiles::IsProcFileSystem(int /*fd*/) const {
   return procFileSystem;
 }

@@ -56,11 +56,13 @@ class FaultyProcFiles : public ProcFiles {
   int OpenAt(int dirFd, const char* path, int flags) const override;
   ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const override;
   ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const override;
+  int StatAt(int dirFd, const char* path, struct stat* status) const override;
   bool IsProcFileSystem(int fd) const override;
   // The tree's plain files keep what they held: every scan opens them anew.
   bool KeptFilesReadCurrent() const override;
 
-  std::map<std::string, int, std::less<>> openErrors;  // also the link read of "PID/exe"
+  // Also the link read of "PID/exe" and the stat of any path.
+  std::map<std::string, int, std::less<>> openErrors;
   std::map<std::string, int, std::less<>> readErrors;  // the open works, the read fails
   bool procFileSystem = true;
 

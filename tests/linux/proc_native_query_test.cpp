@@ -5,16 +5,12 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
+#include <limits.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -28,17 +24,19 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "fake_proc_tree.h"
 #include "process_snapshot.h"
 #include "utf.h"
-
-extern char** environ;
 
 namespace proclist {
 namespace {
 
 using testing::ByProcessId;
+using testing::ChildProcess;
+using testing::DeepDirectory;
 using testing::FakeProcTree;
+using testing::ForkedChild;
 using testing::TempDir;
 using testing::WalkedRecord;
 
@@ -233,84 +231,6 @@ TEST(ProcNativeQueryLiveTest, ThisProcessAppearsWithItsThreadsAndFullName) {
   EXPECT_GT(self->second.workingSetSize, 0u);
 }
 
-// A child process, killed and reaped when the object goes.
-class ChildProcess {
- public:
-  ChildProcess(const std::filesystem::path& program, const std::string& argv0) {
-    std::string arg0 = argv0;
-    std::string arg1 = "1000";
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-  }
-  ~ChildProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  pid_t pid() const { return pid_; }
-
-  // posix_spawn may return while the child is still inside exec, its new
-  // name already set but its argv not yet in place. True once it is.
-  bool WaitUntilExecComplete() const {
-    const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      std::ifstream cmdline(path, std::ios::binary);
-      if (cmdline.get() != std::ifstream::traits_type::eof()) return true;
-      std::this_thread::yield();
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A forked copy of this test that renames itself and holds some touched
-// memory, then waits until it is killed and reaped when the object goes.
-class ForkedChild {
- public:
-  ForkedChild(const std::string& shortName, std::size_t touchedBytes) {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls from here on.
-      ::prctl(PR_SET_NAME, shortName.c_str(), 0, 0, 0);
-      if (touchedBytes > 0) {
-        void* memory = ::mmap(nullptr, touchedBytes, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) ::_exit(1);
-        std::memset(memory, 0x5A, touchedBytes);
-      }
-      const char byte = 1;
-      if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
-      while (true) ::pause();
-    }
-    ::close(ready[1]);
-    // Ready once the child has written its byte: bounded, it may have failed.
-    pollfd wait{.fd = ready[0], .events = POLLIN, .revents = 0};
-    char byte = 0;
-    ready_ = pid_ > 0 && ::poll(&wait, 1, 10'000) == 1 && ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-  }
-  ~ForkedChild() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  ForkedChild(const ForkedChild&) = delete;
-  ForkedChild& operator=(const ForkedChild&) = delete;
-  bool ready() const { return ready_; }
-  std::uint32_t pid() const { return static_cast<std::uint32_t>(pid_); }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
-
 // VmRSS from /proc/PID/status, in bytes.
 std::uint64_t ResidentBytes(std::uint32_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -354,6 +274,29 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
     EXPECT_EQ(found->second.name, u"proclist-long-child-name");
     EXPECT_EQ(found->second.threadCount, 1u);
   }
+}
+
+// Any user can make the `exe` link of a process of theirs unreadable (its
+// path is longer than PATH_MAX) and its argv[0] unlike its name: the name
+// completion then has nothing to go on, and the row keeps the kernel's name.
+TEST(ProcNativeQueryLiveTest, AProgramDeeperThanPathMaxUnderAnotherArgv0IsListed) {
+  constexpr const char* kProgramName = "proclist-deep-sleeper";
+  const TempDir base;
+  const DeepDirectory deep(base.path(), "/bin/sleep", kProgramName);
+  ASSERT_TRUE(deep.made());
+  ASSERT_GT(deep.pathLength(), static_cast<std::size_t>(PATH_MAX));
+  const ChildProcess child(kProgramName, "x", deep.deepest());
+  ASSERT_GT(child.pid(), 0);
+  ASSERT_TRUE(child.WaitUntilExecComplete());
+  char target[64];
+  const std::string exeLink = "/proc/" + std::to_string(child.pid()) + "/exe";
+  ASSERT_EQ(::readlink(exeLink.c_str(), target, sizeof target), -1);
+  ASSERT_EQ(errno, ENAMETOOLONG);
+
+  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
+  const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
+  ASSERT_NE(found, byId.end());
+  EXPECT_EQ(found->second.name, u"proclist-deep-s");
 }
 
 TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleRecord) {

@@ -15,6 +15,7 @@
 
 #include "fake_proc_tree.h"
 #include "process_records.h"
+#include "utf.h"
 
 namespace proclist {
 namespace {
@@ -143,6 +144,99 @@ TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
   }
 }
 
+// Completing a name reads files any process can make unreadable for a
+// viewer: a failure there costs the name, never the row or the scan.
+TEST(ProcSnapshotTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
+  enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kExeTargetStat };
+  struct Case {
+    const char* what;
+    Site site;
+    std::string comm;
+    std::string cmdline;
+    std::string exeTarget;  // a file of that name in the tree's bin/ when it ends in " (deleted)"
+    std::u16string completed;  // the name when nothing fails
+    std::u16string expected;   // the name when the site fails
+  };
+  const Case cases[] = {
+      {"cmdline cannot be opened", Site::kOpenCommandLine, "fifteen-bytes-x",
+       "/bin/fifteen-bytes-xyz\0"s, "/bin/other", u"fifteen-bytes-xyz", u"fifteen-bytes-x"},
+      {"cmdline cannot be read", Site::kReadCommandLine, "fifteen-bytes-x",
+       "/bin/fifteen-bytes-xyz\0"s, "/bin/other", u"fifteen-bytes-xyz", u"fifteen-bytes-x"},
+      {"exe link cannot be read", Site::kExeLink, "fifteen-bytes-x", "/bin/other\0"s,
+       "/bin/fifteen-bytes-xyz", u"fifteen-bytes-xyz", u"fifteen-bytes-x"},
+      {"cmdline fails, the exe link still names it", Site::kOpenCommandLine, "fifteen-bytes-x",
+       "/bin/fifteen-bytes-xyz\0"s, "/bin/fifteen-bytes-xyz", u"fifteen-bytes-xyz",
+       u"fifteen-bytes-xyz"},
+      {"empty name, exe link fails: argv[0]", Site::kExeLink, "", "/bin/argv-name\0"s,
+       "/bin/exe-name", u"exe-name", u"argv-name"},
+      {"empty name, no exe link, cmdline fails: the mark", Site::kReadCommandLine, "",
+       "/bin/argv-name\0"s, "", u"argv-name", u"\uFFFD"},
+      {"the \" (deleted)\" check cannot stat the target", Site::kExeTargetStat, "fifteen-deleted",
+       "s\0"s, "fifteen-deleted (deleted)", u"fifteen-deleted (deleted)", u"fifteen-deleted"},
+  };
+  for (const Case& c : cases) {
+    for (const int error : {0, ENAMETOOLONG, ELOOP, EIO, EACCES, EMFILE, ENOMEM, EPERM, ENOENT}) {
+      SCOPED_TRACE(std::string(c.what) + ", errno " + std::to_string(error));
+      FakeProcTree tree;
+      tree.WriteProcess("7", "seven");
+      tree.WriteProcess("9", c.comm);
+      tree.WriteFile("9/cmdline", c.cmdline);
+      std::string target = c.exeTarget;
+      if (target.ends_with(" (deleted)")) {
+        target = (tree.root() / "bin" / target).string();
+        tree.WriteFile("bin/" + c.exeTarget, "a program");
+      }
+      if (!target.empty()) tree.MakeLink("9/exe", target);
+      if (error != 0) {
+        switch (c.site) {
+          case Site::kOpenCommandLine:
+            tree.files().openErrors["9/cmdline"] = error;
+            break;
+          case Site::kReadCommandLine:
+            tree.files().readErrors["9/cmdline"] = error;
+            break;
+          case Site::kExeLink:
+            tree.files().openErrors["9/exe"] = error;
+            break;
+          case Site::kExeTargetStat:
+            tree.files().openErrors[target] = error;
+            break;
+        }
+      }
+      const std::vector<WalkedRecord> records = Scan(tree);
+      ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 7u, 9u));
+      EXPECT_EQ(records[2].name, error == 0 ? c.completed : c.expected);
+    }
+  }
+}
+
+// A /proc mounted with subset=pid has its processes and no `stat`.
+TEST(ProcSnapshotTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
+  struct Case {
+    const char* what;
+    int openError;  // of "stat"; 0: the file is not there
+  };
+  const Case cases[] = {{"no /proc/stat", 0}, {"/proc/stat not ours to read", EACCES}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    tree.WriteProcess("7", "seven", {.utime = "12", .stime = "3"});
+    if (c.openError == 0) {
+      tree.Remove("stat");
+    } else {
+      tree.files().openErrors["stat"] = c.openError;
+    }
+    const std::vector<WalkedRecord> records = Scan(tree);
+    ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 7u));
+    EXPECT_EQ(records[0].name, u"");
+    EXPECT_EQ(records[0].threadCount, 6u);
+    EXPECT_EQ(records[0].userTime, 0);
+    EXPECT_EQ(records[0].kernelTime, 0);
+    EXPECT_EQ(records[1].name, u"seven");
+    EXPECT_EQ(records[1].userTime, 1'200'000);
+  }
+}
+
 TEST(ProcSnapshotTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
   FakeProcTree tree;
   tree.WriteProcess("300", "good");
@@ -169,27 +263,34 @@ TEST(ProcSnapshotTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
   EXPECT_EQ(records.back().name, u"good");
 }
 
-TEST(ProcSnapshotTest, AnyOtherFailureFailsTheScanWithItsStatus) {
+TEST(ProcSnapshotTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
   struct Case {
     const char* what;
     const char* path;  // the file that fails, relative to the root ("" for the root itself)
     int openError;
     int readError;
     NtStatus expected;
+    std::u16string detail;  // after the root's path
   };
   const Case cases[] = {
-      {"descriptors exhausted opening stat", "7/stat", EMFILE, 0, kStatusInsufficientResources},
-      {"system file table full", "7/stat", ENFILE, 0, kStatusInsufficientResources},
-      {"kernel memory exhausted reading stat", "7/stat", 0, ENOMEM, kStatusInsufficientResources},
-      {"I/O error reading stat", "7/stat", 0, EIO, kStatusUnsuccessful},
-      {"descriptors exhausted opening statm", "7/statm", EMFILE, 0, kStatusInsufficientResources},
-      {"I/O error reading statm", "7/statm", 0, EIO, kStatusUnsuccessful},
-      {"descriptors exhausted opening cmdline", "8/cmdline", EMFILE, 0,
-       kStatusInsufficientResources},
-      {"exe link unreadable for want of memory", "8/exe", ENOMEM, 0, kStatusInsufficientResources},
-      {"/proc/stat cannot be opened", "stat", ENOENT, 0, kStatusUnsuccessful},
-      {"/proc/stat cannot be read", "stat", 0, EIO, kStatusUnsuccessful},
-      {"the root cannot be opened", "", EMFILE, 0, kStatusInsufficientResources},
+      {"descriptors exhausted opening stat", "7/stat", EMFILE, 0, kStatusInsufficientResources,
+       u"/7/stat: Too many open files"},
+      {"system file table full", "7/stat", ENFILE, 0, kStatusInsufficientResources,
+       u"/7/stat: Too many open files in system"},
+      {"kernel memory exhausted reading stat", "7/stat", 0, ENOMEM, kStatusInsufficientResources,
+       u"/7/stat: Cannot allocate memory"},
+      {"I/O error reading stat", "7/stat", 0, EIO, kStatusUnsuccessful,
+       u"/7/stat: Input/output error"},
+      {"descriptors exhausted opening statm", "7/statm", EMFILE, 0, kStatusInsufficientResources,
+       u"/7/statm: Too many open files"},
+      {"I/O error reading statm", "7/statm", 0, EIO, kStatusUnsuccessful,
+       u"/7/statm: Input/output error"},
+      {"/proc/stat cannot be opened", "stat", EIO, 0, kStatusUnsuccessful,
+       u"/stat: Input/output error"},
+      {"/proc/stat cannot be read", "stat", 0, EIO, kStatusUnsuccessful,
+       u"/stat: Input/output error"},
+      {"the root cannot be opened", "", EMFILE, 0, kStatusInsufficientResources,
+       u": Too many open files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -206,12 +307,14 @@ TEST(ProcSnapshotTest, AnyOtherFailureFailsTheScanWithItsStatus) {
     EXPECT_EQ(source.TakeSnapshot(), c.expected);
     EXPECT_FALSE(source.HasSnapshot());
     EXPECT_EQ(source.SnapshotLength(), 0u);
+    EXPECT_EQ(source.FailureText(), Utf8ToUtf16(tree.root().string()) + c.detail);
 
-    // The fault gone, the same source scans whole again.
+    // The fault gone, the same source scans whole again, and has nothing to tell.
     tree.files().openErrors.clear();
     tree.files().readErrors.clear();
     EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
     EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 7u, 8u));
+    EXPECT_EQ(source.FailureText(), u"");
   }
 }
 
@@ -231,6 +334,7 @@ TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
     std::string stat;
     std::string statm;
     std::string procStat;
+    const char* failing = "/7/stat";  // after the root's path
   };
   const Case cases[] = {
       {"no closing parenthesis",
@@ -246,11 +350,13 @@ TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
       {"empty stat", "", StatmLine("1"), cpuLine},
       {"two spaces", doubleSpace, StatmLine("1"), cpuLine},
       {"stat longer than any the kernel writes", std::string(8192, '1'), StatmLine("1"), cpuLine},
-      {"empty statm", StatLine("7", "x"), "", cpuLine},
-      {"statm with one number", StatLine("7", "x"), "9000\n", cpuLine},
-      {"statm with letters", StatLine("7", "x"), "9000 1x 3 4 5 6 0\n", cpuLine},
-      {"/proc/stat without a cpu line", StatLine("7", "x"), StatmLine("1"), "intr 1 2 3\n"},
-      {"/proc/stat cpu line too short", StatLine("7", "x"), StatmLine("1"), "cpu  10 20 30\n"},
+      {"empty statm", StatLine("7", "x"), "", cpuLine, "/7/statm"},
+      {"statm with one number", StatLine("7", "x"), "9000\n", cpuLine, "/7/statm"},
+      {"statm with letters", StatLine("7", "x"), "9000 1x 3 4 5 6 0\n", cpuLine, "/7/statm"},
+      {"/proc/stat without a cpu line", StatLine("7", "x"), StatmLine("1"), "intr 1 2 3\n",
+       "/stat"},
+      {"/proc/stat cpu line too short", StatLine("7", "x"), StatmLine("1"), "cpu  10 20 30\n",
+       "/stat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -261,6 +367,8 @@ TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
     ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
     EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
     EXPECT_FALSE(source.HasSnapshot());
+    EXPECT_EQ(source.FailureText(),
+              Utf8ToUtf16(tree.root().string() + c.failing) + u": not as the kernel writes it");
   }
 }
 
@@ -272,6 +380,7 @@ TEST(ProcSnapshotTest, ARootThatIsNotProcfsFailsTheScan) {
   ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
   EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
   EXPECT_FALSE(source.HasSnapshot());
+  EXPECT_EQ(source.FailureText(), Utf8ToUtf16(tree.root().string()) + u": not a proc file system");
 }
 
 TEST(ProcSnapshotTest, ProcessesComeInAscendingPidOrder) {

@@ -62,6 +62,9 @@ class FakeNativeQuery {
   std::optional<proclist::NtStatus> failure;
   // When set, the size query reports this length instead of the snapshot's.
   std::function<std::uint32_t(std::uint32_t)> reportedLength;
+  // What the platform tells of a failure (the unit tests' platform answers
+  // PlatformQueryFailureDetail() with it).
+  std::u16string failureDetail;
 
   int sizeQueries = 0;
   int fillCalls = 0;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "support/fake_native_query.h"
@@ -92,6 +93,49 @@ TEST_F(ProcessSnapshotTest, AnyOtherFailureIsRaisedAtOnceWithItsStatus) {
     }
     EXPECT_EQ(Query().fillCalls, 1);
   }
+}
+
+// The platform's own query says why it failed where it knows: the text goes
+// after the status, and only there.
+TEST_F(ProcessSnapshotTest, ThePlatformsFailureDetailFollowsTheStatus) {
+  struct Case {
+    NtStatus status;
+    std::u16string detail;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {0xC0000001, u"/proc/4711/statm: Input/output error",
+       u"Process snapshot failed: status 0xC0000001 (/proc/4711/statm: Input/output error)"},
+      {0xC000009A, u"/proc/7/stat: Too many open files",
+       u"Process snapshot failed: status 0xC000009A (/proc/7/stat: Too many open files)"},
+      {0xC0000001, u"", u"Process snapshot failed: status 0xC0000001"},
+  };
+  proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
+  for (const Case& c : cases) {
+    SetUp();
+    Query().fillStatuses = {c.status};
+    Query().failureDetail = c.detail;
+    try {
+      proclist::TakeProcessSnapshot();
+      ADD_FAILURE() << "no error for " << c.status;
+    } catch (const proclist::ESnapshotError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+  // A query given without one has nothing to add.
+  SetUp();
+  Query().fillStatuses = {0xC0000001};
+  Query().failureDetail = u"/proc/7/stat: Input/output error";
+  EXPECT_THROW(
+      {
+        try {
+          Take();
+        } catch (const proclist::ESnapshotError& error) {
+          EXPECT_EQ(error.Message(), u"Process snapshot failed: status 0xC0000001");
+          throw;
+        }
+      },
+      proclist::ESnapshotError);
 }
 
 TEST_F(ProcessSnapshotTest, AReportedLengthOfZeroIsRaisedNotWalked) {

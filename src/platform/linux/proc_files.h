@@ -11,6 +11,12 @@
 
 namespace proclist {
 
+// The bytes a read gave, or the errno of the open or read that failed.
+struct ReadResult {
+  std::size_t length = 0;
+  int error = 0;
+};
+
 // Each call returns what the system call returns: -1 with errno set on failure.
 class ProcFiles {
  public:

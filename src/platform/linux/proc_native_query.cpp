@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform.h"
+
 namespace proclist {
 namespace {
 
@@ -73,6 +75,12 @@ NtStatus PROCLIST_NTAPI ProcNtQuerySystemInformation(std::uint32_t informationCl
   } catch (const std::system_error&) {  // the lock
     return kStatusUnsuccessful;
   }
+}
+
+std::u16string PlatformQueryFailureDetail() {
+  ProcessWideSource& instance = TheProcessWideSource();
+  const std::lock_guard lock(instance.mutex);
+  return instance.source.FailureText();
 }
 
 }  // namespace proclist

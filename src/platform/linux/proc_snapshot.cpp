@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/linux/user_locale.h"
 #include "process_records.h"
 #include "utf.h"
 
@@ -51,9 +52,8 @@ struct ScanFailure {
   NtStatus status;
 };
 
-[[noreturn]] void FailScan(NtStatus status) {
-  throw ScanFailure{status};
-}
+// Why a file that was read fails the scan, where no errno tells.
+constexpr std::string_view kNotKernelFormat = "not as the kernel writes it";
 
 NtStatus StatusForError(int error) {
   switch (error) {
@@ -97,12 +97,6 @@ class ProcessPath {
   std::array<char, 24> text_{};
 };
 
-// The bytes read, or the errno of the open or read that failed.
-struct ReadResult {
-  std::size_t length = 0;
-  int error = 0;
-};
-
 // Reads the open `fd` from its start into `buffer` until end of file, until
 // the buffer is full, or until `stop` returns true for the bytes read so far.
 template <typename Stop>
@@ -121,14 +115,6 @@ ReadResult ReadOpenFile(const ProcFiles& files, int fd, std::span<char> buffer, 
     if (stop(std::string_view(buffer.data(), result.length))) break;
   }
   return result;
-}
-
-// The byte count of a read of one process's file, or nothing when the
-// process is gone or not ours to see. Any other failure fails the scan.
-std::optional<std::size_t> ProcessFileLength(const ReadResult& result) {
-  if (result.error == 0) return result.length;
-  if (LeavesProcessOut(result.error)) return std::nullopt;
-  FailScan(StatusForError(result.error));
 }
 
 // A whole unsigned decimal number: digits only, no sign, no overflow.
@@ -314,6 +300,9 @@ ProcSnapshotSource::ProcSnapshotSource(std::string procRoot, ProcSystemParameter
 
 NtStatus ProcSnapshotSource::TakeSnapshot() {
   ReleaseSnapshot();
+  failedFile_.clear();
+  failedError_ = 0;
+  failedReason_ = {};
   try {
     if (!root_.IsOpen()) OpenRoot();
     ListProcessIds();
@@ -335,7 +324,13 @@ NtStatus ProcSnapshotSource::TakeSnapshot() {
     ReleaseSnapshot();
     DropKeptFiles();
     return failure.status;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    failedError_ = ENOMEM;
+    ReleaseSnapshot();
+    DropKeptFiles();
+    throw;
+  } catch (const std::length_error&) {
+    failedReason_ = "more processes than one snapshot can hold";
     ReleaseSnapshot();
     DropKeptFiles();
     throw;
@@ -356,16 +351,16 @@ void ProcSnapshotSource::ReleaseSnapshot() {
 void ProcSnapshotSource::OpenRoot() {
   FileDescriptor root(
       files_->OpenAt(AT_FDCWD, procRoot_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!root.IsOpen()) FailScan(StatusForError(errno));
+  if (!root.IsOpen()) FailScan("", errno);
   // An empty directory where /proc is not mounted would read as a machine
   // with no processes.
-  if (!files_->IsProcFileSystem(root.get())) FailScan(kStatusUnsuccessful);
+  if (!files_->IsProcFileSystem(root.get())) FailScan("", "not a proc file system");
   root_ = std::move(root);
   keepFiles_ = files_->KeptFilesReadCurrent();
 }
 
 void ProcSnapshotSource::ListProcessIds() {
-  if (::lseek(root_.get(), 0, SEEK_SET) != 0) FailScan(StatusForError(errno));
+  if (::lseek(root_.get(), 0, SEEK_SET) != 0) FailScan("", errno);
   directoryBuffer_.resize(kDirectoryBufferLength);
   processIds_.clear();
   // As many as the last scan found, and a little more.
@@ -374,7 +369,7 @@ void ProcSnapshotSource::ListProcessIds() {
     const ssize_t got = ::getdents64(root_.get(), directoryBuffer_.data(), directoryBuffer_.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      FailScan(StatusForError(errno));
+      FailScan("", errno);
     }
     if (got == 0) break;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
@@ -406,12 +401,15 @@ void ProcSnapshotSource::AddIdleEntry() {
     return read.find('\n') != std::string_view::npos;
   };
   const FileDescriptor file = OpenUnderRoot("stat");
-  if (!file.IsOpen()) FailScan(StatusForError(errno));
+  // A /proc mounted with subset=pid has no `stat`, and the processes are
+  // all there: the idle time is then unknown, and left at 0.
+  if (!file.IsOpen() && (errno == ENOENT || errno == EACCES || errno == EPERM)) return;
+  if (!file.IsOpen()) FailScan("stat", errno);
   const ReadResult read = ReadOpenFile(*files_, file.get(), text, firstLineRead);
-  if (read.error != 0) FailScan(StatusForError(read.error));
+  if (read.error != 0) FailScan("stat", read.error);
   const std::optional<std::uint64_t> idleTicks =
       ParseIdleTicks(std::string_view(text.data(), read.length));
-  if (!idleTicks) FailScan(kStatusUnsuccessful);
+  if (!idleTicks) FailScan("stat", kNotKernelFormat);
   idle.userTime = TicksToHundredNanoseconds(*idleTicks, parameters_.clockTicksPerSecond);
 }
 
@@ -426,27 +424,29 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
     files.statm = std::move(kept_[keptCursor_].statm);
   }
 
+  const ProcessPath statPath(processId, "stat");
+  const ProcessPath statmPath(processId, "statm");
   std::array<char, kStatCapacity> line;
   // The line is complete once it ends in its newline; that saves the read
   // that would only report the end of the file.
   const auto lineRead = [](std::string_view read) { return read.back() == '\n'; };
   const std::optional<std::size_t> length =
-      ReadKeptFile(files.stat, processId, "stat", line, lineRead);
+      ReadKeptFile(files.stat, statPath.c_str(), line, lineRead);
   if (!length) return;
   // The kernel writes every `stat` line whole and in this form: one that is
   // not is no snapshot to trust.
-  if (*length == line.size()) FailScan(kStatusUnsuccessful);
   const std::optional<StatFields> fields =
-      ParseStatLine(std::string_view(line.data(), *length), processId);
-  if (!fields) FailScan(kStatusUnsuccessful);
+      *length == line.size() ? std::nullopt
+                             : ParseStatLine(std::string_view(line.data(), *length), processId);
+  if (!fields) FailScan(statPath.c_str(), kNotKernelFormat);
 
   std::array<char, 128> memory;
   const std::optional<std::size_t> memoryLength =
-      ReadKeptFile(files.statm, processId, "statm", memory, lineRead);
+      ReadKeptFile(files.statm, statmPath.c_str(), memory, lineRead);
   if (!memoryLength) return;
   const std::optional<std::uint64_t> residentPages =
       ParseResidentPages(std::string_view(memory.data(), *memoryLength));
-  if (!residentPages) FailScan(kStatusUnsuccessful);
+  if (!residentPages) FailScan(statmPath.c_str(), kNotKernelFormat);
   if (files.stat.IsOpen() && files.statm.IsOpen() && nextKept_.size() < keptLimit_) {
     nextKept_.push_back(std::move(files));
   }
@@ -471,17 +471,15 @@ void ProcSnapshotSource::AddProcessEntry(std::uint32_t processId) {
 }
 
 template <typename Stop>
-std::optional<std::size_t> ProcSnapshotSource::ReadKeptFile(FileDescriptor& kept,
-                                                            std::uint32_t processId,
-                                                            std::string_view file,
+std::optional<std::size_t> ProcSnapshotSource::ReadKeptFile(FileDescriptor& kept, const char* path,
                                                             std::span<char> buffer, Stop stop) {
   if (kept.IsOpen()) {
     const ReadResult result = ReadOpenFile(*files_, kept.get(), buffer, stop);
-    if (result.error != ESRCH) return ProcessFileLength(result);
+    if (result.error != ESRCH) return ProcessFileLength(result, path);
     // The process has ended; its PID may already be a new process's.
     kept.Reset();
   }
-  return ReadUnderRoot(ProcessPath(processId, file).c_str(), buffer, stop, kept);
+  return ReadUnderRoot(path, buffer, stop, kept);
 }
 
 template <typename Stop>
@@ -489,8 +487,37 @@ std::optional<std::size_t> ProcSnapshotSource::ReadUnderRoot(const char* path,
                                                              std::span<char> buffer, Stop stop,
                                                              FileDescriptor& opened) {
   opened = OpenUnderRoot(path);
-  if (!opened.IsOpen()) return ProcessFileLength({.error = errno});
-  return ProcessFileLength(ReadOpenFile(*files_, opened.get(), buffer, stop));
+  if (!opened.IsOpen()) return ProcessFileLength({.error = errno}, path);
+  return ProcessFileLength(ReadOpenFile(*files_, opened.get(), buffer, stop), path);
+}
+
+std::optional<std::size_t> ProcSnapshotSource::ProcessFileLength(const ReadResult& result,
+                                                                 const char* path) {
+  if (result.error == 0) return result.length;
+  if (LeavesProcessOut(result.error)) return std::nullopt;
+  FailScan(path, result.error);
+}
+
+void ProcSnapshotSource::FailScan(std::string_view file, int error) {
+  failedFile_ = file;
+  failedError_ = error;
+  failedReason_ = {};
+  throw ScanFailure{StatusForError(error)};
+}
+
+void ProcSnapshotSource::FailScan(std::string_view file, std::string_view reason) {
+  failedFile_ = file;
+  failedError_ = 0;
+  failedReason_ = reason;
+  throw ScanFailure{kStatusUnsuccessful};
+}
+
+std::u16string ProcSnapshotSource::FailureText() const {
+  if (failedError_ == 0 && failedReason_.empty()) return {};
+  std::string path = procRoot_;
+  if (!failedFile_.empty()) path.append("/").append(failedFile_);
+  return Utf8ToUtf16(path) + u": " +
+         (failedError_ != 0 ? SystemErrorText(failedError_) : Utf8ToUtf16(failedReason_));
 }
 
 FileDescriptor ProcSnapshotSource::OpenUnderRoot(const char* path) {
@@ -544,14 +571,16 @@ std::string_view ProcSnapshotSource::ReadArgv0(std::uint32_t processId) {
   };
   // No command line (a kernel thread, a zombie, or a process still inside
   // exec): no argv[0].
-  FileDescriptor file;
-  const std::optional<std::size_t> length =
-      ReadUnderRoot(ProcessPath(processId, "cmdline").c_str(), nameScratch_, argv0Read, file);
-  if (!length) return {};
-  const std::string_view commandLine(nameScratch_.data(), *length);
+  // A completion only: whatever keeps it from being read, the row keeps
+  // the kernel's name.
+  const FileDescriptor file = OpenUnderRoot(ProcessPath(processId, "cmdline").c_str());
+  if (!file.IsOpen()) return {};
+  const ReadResult read = ReadOpenFile(*files_, file.get(), nameScratch_, argv0Read);
+  if (read.error != 0) return {};
+  const std::string_view commandLine(nameScratch_.data(), read.length);
   const std::size_t argv0End = commandLine.find('\0');
   // An argv[0] that fills the whole buffer may go on beyond it: not a name.
-  if (argv0End == std::string_view::npos && *length == nameScratch_.size()) return {};
+  if (argv0End == std::string_view::npos && read.length == nameScratch_.size()) return {};
   return commandLine.substr(0, argv0End);
 }
 
@@ -560,14 +589,12 @@ std::string_view ProcSnapshotSource::ReadExeBaseName(std::uint32_t processId) {
   linkScratch_.resize(kNameSourceCapacity + 1);
   const ProcessPath exePath(processId, "exe");
   // The link needs ptrace rights over the process, so it often fails for
-  // other users' processes; kernel threads and zombies have none.
+  // other users' processes; kernel threads and zombies have none; a
+  // program run from a directory deeper than PATH_MAX has one that cannot
+  // be read (ENAMETOOLONG). Whatever the error, it only costs the name.
   const ssize_t linkLength =
       files_->ReadLinkAt(root_.get(), exePath.c_str(), linkScratch_.data(), kNameSourceCapacity);
-  if (linkLength < 0) {
-    if (LeavesProcessOut(errno)) return {};
-    FailScan(StatusForError(errno));
-  }
-  if (linkLength == 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
+  if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
   std::string_view target(linkScratch_.data(), static_cast<std::size_t>(linkLength));
   if (target.ends_with(kDeletedSuffix)) {
     // The kernel marks a replaced binary so, but a file may also be named

@@ -74,6 +74,10 @@ class ProcSnapshotSource {
 
   bool HasSnapshot() const { return hasSnapshot_; }
 
+  // What made the last scan fail, "path: why" (the system's error text, or
+  // what was wrong with the file); empty after a scan that worked.
+  std::u16string FailureText() const;
+
   // The length in bytes of the kept snapshot's records; 0 when none is kept.
   std::size_t SnapshotLength() const { return hasSnapshot_ ? snapshotLength_ : 0; }
 
@@ -138,8 +142,8 @@ class ProcSnapshotSource {
   // by its path, leaving it open in `kept`. The byte count, or nothing when
   // the process is gone or not ours to see.
   template <typename Stop>
-  std::optional<std::size_t> ReadKeptFile(FileDescriptor& kept, std::uint32_t processId,
-                                          std::string_view file, std::span<char> buffer, Stop stop);
+  std::optional<std::size_t> ReadKeptFile(FileDescriptor& kept, const char* path,
+                                          std::span<char> buffer, Stop stop);
   // Opens `path` relative to the root into `opened` and reads it, as
   // ReadKeptFile does.
   template <typename Stop>
@@ -149,6 +153,13 @@ class ProcSnapshotSource {
   // When descriptors run out while files are kept, it closes them all and
   // tries once more, so that keeping files never fails a scan.
   FileDescriptor OpenUnderRoot(const char* path);
+  // The byte count of a read of the file at `path`, or nothing when its
+  // process is gone or not ours to see. Any other failure fails the scan.
+  std::optional<std::size_t> ProcessFileLength(const ReadResult& result, const char* path);
+  // Ends the scan for the file at `path` under the root ("" for the root),
+  // by its errno, or for a reason of our own (a file that does not parse).
+  [[noreturn]] void FailScan(std::string_view path, int error);
+  [[noreturn]] void FailScan(std::string_view path, std::string_view reason);
   bool HoldsKeptFiles() const;
   void DropKeptFiles();
   // Sets snapshotLength_ from the entries.
@@ -180,6 +191,10 @@ class ProcSnapshotSource {
   std::size_t lastNamePoolLength_ = 0;
   std::size_t snapshotLength_ = 0;
   bool hasSnapshot_ = false;
+  // What made the last scan fail (see FailureText).
+  std::string failedFile_;
+  int failedError_ = 0;
+  std::string_view failedReason_;
 };
 
 }  // namespace proclist

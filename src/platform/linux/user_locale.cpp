@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <string.h>
 
 #include <array>
 #include <cerrno>
@@ -108,6 +109,14 @@ std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset) {
     ::iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
   }
   return out;
+}
+
+std::u16string SystemErrorText(int error) {
+  // GNU strerror_r: the text is in `buffer` or a static string. It comes
+  // translated in the character set of the program's LC_CTYPE.
+  std::array<char, 256> buffer{};
+  const char* text = ::strerror_r(error, buffer.data(), buffer.size());
+  return LocaleTextToUtf16(text, ::nl_langinfo(CODESET));
 }
 
 }  // namespace proclist

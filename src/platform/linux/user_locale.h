@@ -13,4 +13,8 @@ namespace proclist {
 // replaces the others.
 std::u16string LocaleTextToUtf16(std::string_view text, const char* codeset);
 
+// The system's text for `error` (an errno value), in the language the
+// environment selects, as UTF-16.
+std::u16string SystemErrorText(int error);
+
 }  // namespace proclist
