@@ -20,6 +20,7 @@
 #include "common/headless_form.h"
 #include "common/synthetic_query.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "support/single_query_loader.h"
 #include "vcl/comctrls.h"
 

@@ -32,7 +32,7 @@
 
 #include "common/sleeping_processes.h"
 #include "native_query.h"
-#include "platform/linux/proc_snapshot.h"
+#include "platform/linux/kept_proc_files.h"
 #include "process_snapshot.h"
 
 extern char** environ;

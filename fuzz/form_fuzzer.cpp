@@ -16,7 +16,7 @@
 
 #include "Unit1.h"
 #include "native_query.h"
-#include "platform.h"
+#include "platform_hooks.h"
 #include "vcl/form_stream.h"
 #include "vcl/forms.h"
 #include "vcl/widgetset.h"

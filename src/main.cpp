@@ -1,9 +1,13 @@
-// proclist: start-up. Creates the main window from its form resource and
-// runs the message loop until the window is closed.
+// proclist: start-up. Lets the platform set itself up, creates the main
+// window from its form resource and runs the message loop until the window
+// is closed.
 #include "Unit1.h"
+#include "platform_hooks.h"
 #include "vcl/forms.h"
 
 int main() {
+  // First, while the program has one thread.
+  proclist::PlatformStartUp();
   vcl::TApplication& application = vcl::Application();
   application.Initialize();
   application.MainFormOnTaskBar = true;

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "binding_errors.h"
+#include "platform_hooks.h"
 #include "utf.h"
 
 namespace proclist {
@@ -13,26 +15,6 @@ EJwaGetProcAddressError::EJwaGetProcAddressError(std::string_view library,
                                                  std::string_view function)
     : vcl::Exception(u"Function not found: " + Utf8ToUtf16(library) + u"." +
                      Utf8ToUtf16(function)) {}
-
-namespace {
-
-std::u16string StatusText(NtStatus status) {
-  std::u16string text = u"0x";
-  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kDigits[(status >> shift) & 0xF]);
-  return text;
-}
-
-std::u16string SnapshotFailureText(NtStatus status, std::u16string_view detail) {
-  std::u16string text = u"Process snapshot failed: status " + StatusText(status);
-  if (!detail.empty()) text.append(u" (").append(detail).append(u")");
-  return text;
-}
-
-}  // namespace
-
-ESnapshotError::ESnapshotError(NtStatus status, std::u16string_view detail)
-    : vcl::Exception(SnapshotFailureText(status, detail)) {}
 
 NativeFunctionBinding::NativeFunctionBinding(ModuleLoader& loader, std::string library,
                                              std::string function)

@@ -3,14 +3,16 @@
 // The query is looked up by library and function name on first use, through
 // a ModuleLoader: the module already loaded in the process first, loading it
 // only when absent. Once found, the address stays bound for the rest of the
-// process; a failure is not remembered, so the next use tries again.
+// process; a failure is not remembered, so the next use tries again (the
+// errors it raises: binding_errors.h).
+//
+// The platform layer implements what this header declares (a loader, and on
+// Linux the query itself), so it names nothing of the class library.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "vcl/sysutils.h"
 
 namespace proclist {
 
@@ -58,31 +60,6 @@ class ModuleLoader {
   virtual void* FindFunction(Module module, std::string_view function) = 0;
 };
 
-// The platform's loader. Defined by the platform layer.
-ModuleLoader& PlatformModuleLoader();
-
-// The binding errors. "Jwa" names the Windows API bindings that bind a
-// function by library and name on first use, as NativeFunctionBinding does.
-
-// "Library not found: <library>"
-class EJwaLoadLibraryError : public vcl::Exception {
- public:
-  explicit EJwaLoadLibraryError(std::string_view library);
-};
-
-// "Function not found: <library>.<function>"
-class EJwaGetProcAddressError : public vcl::Exception {
- public:
-  EJwaGetProcAddressError(std::string_view library, std::string_view function);
-};
-
-// The process table could not be read: "Process snapshot failed: status
-// 0xC0000001", and after it, where the platform knows why, " (" detail ")".
-class ESnapshotError : public vcl::Exception {
- public:
-  explicit ESnapshotError(NtStatus status, std::u16string_view detail = {});
-};
-
 // One lazily bound function of one library.
 class NativeFunctionBinding {
  public:
@@ -102,7 +79,7 @@ class NativeFunctionBinding {
 };
 
 // The process-wide binding of NtQuerySystemInformation in "ntdll.dll" over
-// PlatformModuleLoader().
+// PlatformModuleLoader() (platform_hooks.h).
 NativeFunctionBinding& NtQuerySystemInformationBinding();
 
 // The bound query, binding it first if needed.

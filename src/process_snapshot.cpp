@@ -1,8 +1,27 @@
 #include "process_snapshot.h"
 
-#include "platform.h"
+#include "platform_hooks.h"
 
 namespace proclist {
+namespace {
+
+std::u16string StatusText(NtStatus status) {
+  std::u16string text = u"0x";
+  constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+  for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kDigits[(status >> shift) & 0xF]);
+  return text;
+}
+
+std::u16string SnapshotFailureText(NtStatus status, std::u16string_view detail) {
+  std::u16string text = u"Process snapshot failed: status " + StatusText(status);
+  if (!detail.empty()) text.append(u" (").append(detail).append(u")");
+  return text;
+}
+
+}  // namespace
+
+ESnapshotError::ESnapshotError(NtStatus status, std::u16string_view detail)
+    : vcl::Exception(SnapshotFailureText(status, detail)) {}
 
 ProcessSnapshot TakeProcessSnapshot(NtQuerySystemInformationFunction query,
                                     QueryFailureDetailFunction failureDetail) {

@@ -11,8 +11,16 @@
 
 #include "native_query.h"
 #include "process_records.h"
+#include "vcl/sysutils.h"
 
 namespace proclist {
+
+// The process table could not be read: "Process snapshot failed: status
+// 0xC0000001", and after it, where the platform knows why, " (" detail ")".
+class ESnapshotError : public vcl::Exception {
+ public:
+  explicit ESnapshotError(NtStatus status, std::u16string_view detail = {});
+};
 
 // The process table can grow between the size query and the fill call; the
 // fill then reports a length mismatch and the snapshot is taken again, this

@@ -32,10 +32,4 @@ struct TFormatSettings {
 
 TFormatSettings& FormatSettings();
 
-// The user's thousands separator, as the platform's locale settings give it
-// (on Linux: LC_NUMERIC of the locale the environment selects, converted to
-// UTF-16; on Windows: LOCALE_STHOUSAND of the user's locale). Defined by the
-// platform layer; the widget set puts it into FormatSettings().
-String ReadUserThousandSeparator();
-
 }  // namespace vcl

@@ -67,20 +67,41 @@ int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
     return -1;
   }
   const int fd = ProcFiles::OpenAt(dirFd, path, flags);
-  if (const auto fault = readErrors.find(path); fd >= 0 && fault != readErrors.end()) {
-    failingDescriptors_[fd] = fault->second;
-  } else {
-    failingDescriptors_.erase(fd);
-  }
+  // A descriptor number is reused once closed: it fails as its latest path says.
+  if (fd >= 0) openedPaths_[fd] = path;
   return fd;
 }
 
+const int* FaultyProcFiles::ErrorFor(int fd,
+                                     const std::map<std::string, int, std::less<>>& errors) const {
+  const auto opened = openedPaths_.find(fd);
+  if (opened == openedPaths_.end()) return nullptr;
+  const auto fault = errors.find(opened->second);
+  return fault == errors.end() ? nullptr : &fault->second;
+}
+
 ssize_t FaultyProcFiles::ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const {
-  if (const auto fault = failingDescriptors_.find(fd); fault != failingDescriptors_.end()) {
-    errno = fault->second;
+  if (const int* error = ErrorFor(fd, readErrors)) {
+    errno = *error;
     return -1;
   }
   return ProcFiles::ReadAt(fd, buffer, length, offset);
+}
+
+off_t FaultyProcFiles::Seek(int fd, off_t offset, int whence) const {
+  if (const int* error = ErrorFor(fd, seekErrors)) {
+    errno = *error;
+    return -1;
+  }
+  return ProcFiles::Seek(fd, offset, whence);
+}
+
+ssize_t FaultyProcFiles::ReadDirectory(int fd, void* buffer, std::size_t length) const {
+  if (const int* error = ErrorFor(fd, readErrors)) {
+    errno = *error;
+    return -1;
+  }
+  return ProcFiles::ReadDirectory(fd, buffer, length);
 }
 
 ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,

@@ -57,17 +57,24 @@ class FaultyProcFiles : public ProcFiles {
   ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const override;
   ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const override;
   int StatAt(int dirFd, const char* path, struct stat* status) const override;
+  off_t Seek(int fd, off_t offset, int whence) const override;
+  ssize_t ReadDirectory(int fd, void* buffer, std::size_t length) const override;
   bool IsProcFileSystem(int fd) const override;
   // The tree's plain files keep what they held: every scan opens them anew.
   bool KeptFilesReadCurrent() const override;
 
   // Also the link read of "PID/exe" and the stat of any path.
   std::map<std::string, int, std::less<>> openErrors;
-  std::map<std::string, int, std::less<>> readErrors;  // the open works, the read fails
+  // The open works, the read (of a file, or the listing of a directory) fails.
+  std::map<std::string, int, std::less<>> readErrors;
+  std::map<std::string, int, std::less<>> seekErrors;  // the open works, the seek fails
   bool procFileSystem = true;
 
  private:
-  mutable std::map<int, int> failingDescriptors_;  // fd -> errno of its reads
+  // The error of a call on `fd` from `errors`, by the path it was opened by.
+  const int* ErrorFor(int fd, const std::map<std::string, int, std::less<>>& errors) const;
+
+  mutable std::map<int, std::string> openedPaths_;  // fd -> path
 };
 
 // A fake /proc: a `stat` with a cpu line, and the processes a test writes.

@@ -7,6 +7,7 @@
 
 #include "native_query.h"
 #include "platform/linux/proc_native_query.h"
+#include "platform_hooks.h"
 
 namespace proclist {
 namespace {

@@ -44,9 +44,9 @@ constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 2};
 constexpr std::byte kPattern{0xA5};
 
-std::uint32_t SizeQuery(ProcSnapshotSource& source) {
+std::uint32_t SizeQuery(ProcScan& scan) {
   std::uint32_t needed = 0;
-  EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 0, &needed),
+  EXPECT_EQ(QueryProcessInformation(scan, kSystemProcessInformation, nullptr, 0, &needed),
             kStatusInfoLengthMismatch);
   return needed;
 }
@@ -58,27 +58,27 @@ bool AllBytesAre(const std::vector<std::byte>& buffer, std::byte value) {
 TEST(ProcNativeQueryTest, SizeQueryThenExactFill) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
 
-  const std::uint32_t needed = SizeQuery(source);
+  const std::uint32_t needed = SizeQuery(scan);
   EXPECT_EQ(needed, 256u + 272u);
   std::vector<std::byte> buffer(needed, kPattern);
   std::uint32_t written = 0;
   ASSERT_EQ(
-      QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), needed, &written),
+      QueryProcessInformation(scan, kSystemProcessInformation, buffer.data(), needed, &written),
       kStatusSuccess);
   EXPECT_EQ(written, needed);
   const std::vector<WalkedRecord> records = testing::Walk(buffer);
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[1].name, u"seven");
-  EXPECT_FALSE(source.HasSnapshot());
+  EXPECT_FALSE(scan.HasRecords());
 }
 
 TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-  const std::uint32_t needed = SizeQuery(source);
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  const std::uint32_t needed = SizeQuery(scan);
   // Gone after the size query: the fill still delivers what was measured.
   tree.Remove("7");
 
@@ -86,7 +86,7 @@ TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater
     SCOPED_TRACE(shortLength);
     std::vector<std::byte> buffer(needed, kPattern);
     std::uint32_t reported = 0;
-    EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), shortLength,
+    EXPECT_EQ(QueryProcessInformation(scan, kSystemProcessInformation, buffer.data(), shortLength,
                                       &reported),
               kStatusInfoLengthMismatch);
     EXPECT_EQ(reported, needed);
@@ -94,7 +94,7 @@ TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater
   }
 
   std::vector<std::byte> buffer(needed + 16, kPattern);
-  ASSERT_EQ(QueryProcessInformation(source, kSystemProcessInformation, buffer.data(),
+  ASSERT_EQ(QueryProcessInformation(scan, kSystemProcessInformation, buffer.data(),
                                     static_cast<std::uint32_t>(buffer.size()), nullptr),
             kStatusSuccess);
   EXPECT_EQ(ByProcessId(testing::Walk(buffer)).count(7), 1u);
@@ -102,42 +102,41 @@ TEST(ProcNativeQueryTest, ShortBufferIsLeftUntouchedAndTheSameSnapshotFillsLater
                           [](std::byte b) { return b == kPattern; }));
 
   // The next size query scans again.
-  EXPECT_EQ(SizeQuery(source), 256u);
+  EXPECT_EQ(SizeQuery(scan), 256u);
 }
 
 TEST(ProcNativeQueryTest, FillWithoutSizeQueryScans) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
   std::vector<std::byte> buffer(4096);
   std::uint32_t written = 0;
-  ASSERT_EQ(
-      QueryProcessInformation(source, kSystemProcessInformation, buffer.data(), 4096, &written),
-      kStatusSuccess);
+  ASSERT_EQ(QueryProcessInformation(scan, kSystemProcessInformation, buffer.data(), 4096, &written),
+            kStatusSuccess);
   EXPECT_EQ(written, 256u + 272u);
 }
 
 TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
   FakeProcTree tree;
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
   std::vector<std::byte> buffer(4096, kPattern);
   std::uint32_t reported = 12345;
 
   // Another information class: no scan, nothing written.
-  EXPECT_EQ(QueryProcessInformation(source, 4, nullptr, 0, &reported), kStatusInvalidInfoClass);
-  EXPECT_EQ(QueryProcessInformation(source, 4, buffer.data(), 4096, &reported),
+  EXPECT_EQ(QueryProcessInformation(scan, 4, nullptr, 0, &reported), kStatusInvalidInfoClass);
+  EXPECT_EQ(QueryProcessInformation(scan, 4, buffer.data(), 4096, &reported),
             kStatusInvalidInfoClass);
   EXPECT_EQ(reported, 12345u);
-  EXPECT_FALSE(source.HasSnapshot());
+  EXPECT_FALSE(scan.HasRecords());
   EXPECT_TRUE(AllBytesAre(buffer, kPattern));
 
   // A length with no buffer behind it.
-  EXPECT_EQ(QueryProcessInformation(source, kSystemProcessInformation, nullptr, 4096, &reported),
+  EXPECT_EQ(QueryProcessInformation(scan, kSystemProcessInformation, nullptr, 4096, &reported),
             kStatusAccessViolation);
   EXPECT_EQ(reported, 256u);
 
   // No /proc to read.
-  ProcSnapshotSource absent((tree.root() / "absent").string(), kParameters, tree.files());
+  ProcScan absent((tree.root() / "absent").string(), kParameters, tree.files());
   EXPECT_EQ(QueryProcessInformation(absent, kSystemProcessInformation, nullptr, 0, &reported),
             kStatusUnsuccessful);
   EXPECT_EQ(reported, 0u);
@@ -360,10 +359,10 @@ class NoMoreDescriptors {
   bool applied_ = false;
 };
 
-// The source's kept snapshot, walked.
-std::map<std::uint32_t, WalkedRecord> KeptById(const ProcSnapshotSource& source) {
-  std::vector<std::byte> bytes(source.SnapshotLength());
-  source.CopySnapshotTo(bytes.data());
+// The scan's kept snapshot, walked.
+std::map<std::uint32_t, WalkedRecord> KeptById(const ProcScan& scan) {
+  std::vector<std::byte> bytes(scan.RecordsLength());
+  scan.CopyRecordsTo(bytes.data());
   return ByProcessId(testing::Walk(bytes));
 }
 
@@ -372,13 +371,13 @@ std::size_t CountOwnDescriptors() {
   return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
 }
 
-// The source keeps the files of the processes it has read open between
+// The scan keeps the files of the processes it has read open between
 // scans; what it reads through them must be the process as it is now.
 TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
-  ProcSnapshotSource source;  // this machine's /proc
+  ProcScan scan;  // this machine's /proc
   const auto self = static_cast<std::uint32_t>(::getpid());
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  const std::uint32_t threadsBefore = KeptById(source).at(self).threadCount;
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  const std::uint32_t threadsBefore = KeptById(scan).at(self).threadCount;
   const std::size_t tasksBefore = CountOwnTasks();
 
   std::optional<ForkedChild> child(std::in_place, "kept-then-gone", 0);
@@ -386,8 +385,8 @@ TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
   const std::uint32_t childId = child->pid();
   {
     const WaitingThreads threads(3);
-    ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-    const auto byId = KeptById(source);
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    const auto byId = KeptById(scan);
     EXPECT_EQ(byId.at(self).threadCount, threadsBefore + 3);
     ASSERT_EQ(byId.count(childId), 1u);
     EXPECT_EQ(byId.at(childId).name, u"kept-then-gone");
@@ -400,8 +399,8 @@ TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
     std::this_thread::yield();
   }
   ASSERT_EQ(CountOwnTasks(), tasksBefore);
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  const auto byId = KeptById(source);
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  const auto byId = KeptById(scan);
   EXPECT_EQ(byId.at(self).threadCount, threadsBefore);
   // Its PID may already be another process's, but not the child's.
   const auto reused = byId.find(childId);
@@ -417,8 +416,8 @@ TEST(ProcNativeQueryLiveTest, KeptFilesTakeAtMostHalfTheDescriptorLimit) {
   rlimit lowered = saved;
   lowered.rlim_cur = static_cast<rlim_t>(open + 80);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  ProcSnapshotSource source;
-  const NtStatus status = source.TakeSnapshot();
+  ProcScan scan;
+  const NtStatus status = scan.Scan();
   const std::size_t held = CountOwnDescriptors() - open;
   ::setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_EQ(status, kStatusSuccess);
@@ -427,27 +426,27 @@ TEST(ProcNativeQueryLiveTest, KeptFilesTakeAtMostHalfTheDescriptorLimit) {
 }
 
 TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsNeverShortensTheSnapshot) {
-  ProcSnapshotSource source;                         // this machine's /proc
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);  // its root and files are open now, and kept
+  ProcScan scan;                           // this machine's /proc
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);  // its root and files are open now, and kept
   // A process the first scan did not see: reading it needs a new descriptor.
   const ForkedChild child("after-the-first", 0);
   ASSERT_TRUE(child.ready());
   {
     const NoMoreDescriptors limit;
     ASSERT_TRUE(limit.applied());
-    // The source gives its kept files back to read the new process.
-    ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-    EXPECT_EQ(KeptById(source).count(child.pid()), 1u);
+    // The scan gives its kept files back to read the new process.
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    EXPECT_EQ(KeptById(scan).count(child.pid()), 1u);
   }
   {
     // With nothing kept to give back, the scan fails rather than leave
     // processes out (the fake tree's table has the same for each file).
     const NoMoreDescriptors limit;
     ASSERT_TRUE(limit.applied());
-    ProcSnapshotSource fresh;  // cannot even open its root
-    EXPECT_EQ(fresh.TakeSnapshot(), kStatusInsufficientResources);
+    ProcScan fresh;  // cannot even open its root
+    EXPECT_EQ(fresh.Scan(), kStatusInsufficientResources);
   }
-  EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
+  EXPECT_EQ(scan.Scan(), kStatusSuccess);
 }
 
 TEST(ProcNativeQueryLiveTest, ShortBufferIsLeftUntouchedAndExactLengthFills) {

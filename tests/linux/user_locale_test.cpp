@@ -14,8 +14,8 @@
 #include <string>
 
 #include "fake_proc_tree.h"
+#include "platform_hooks.h"
 #include "support/sanitizers.h"
-#include "vcl/sysutils.h"
 
 extern char** environ;
 
@@ -86,7 +86,7 @@ TEST(ReadUserThousandSeparatorTest, IsEmptyInTheBuiltInLocales) {
   for (const char* locale : {"C", "POSIX", "C.UTF-8", "xx_NO.SUCH-LOCALE"}) {
     SCOPED_TRACE(locale);
     const ScopedEnvironment lcAll("LC_ALL", locale);
-    EXPECT_EQ(vcl::ReadUserThousandSeparator(), u"");
+    EXPECT_EQ(proclist::ReadUserThousandSeparator(), u"");
   }
 }
 
@@ -163,7 +163,7 @@ TEST(ReadUserThousandSeparatorTest, ReadsTheNumericLocalesSeparatorInItsOwnChara
     const ScopedEnvironment lcCtype("LC_CTYPE", c.lcCtype);
     const ScopedEnvironment lcNumeric("LC_NUMERIC", c.lcNumeric);
     const LocaleFilesStayLoaded loaded;
-    EXPECT_EQ(vcl::ReadUserThousandSeparator(), u"\u202F");
+    EXPECT_EQ(proclist::ReadUserThousandSeparator(), u"\u202F");
   }
 }
 

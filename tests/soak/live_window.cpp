@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "row_texts.h"
 #include "utf.h"
 

@@ -2,7 +2,7 @@
 // what it tells of a failure. Kept apart from the fake itself, so that
 // programs with a real platform layer (the Windows window tests) can use the
 // fake behind the real binding.
-#include "platform.h"
+#include "platform_hooks.h"
 #include "support/fake_native_query.h"
 
 namespace proclist {

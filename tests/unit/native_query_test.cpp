@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "binding_errors.h"
 #include "support/fake_native_query.h"
 #include "utf.h"
 
@@ -79,12 +80,6 @@ TEST(NativeFunctionBinding, MissingFunctionIsReportedAndTriedAgain) {
   loader.libraries["ntdll.dll"].exports["NtQuerySystemInformation"] = kMarker;
   EXPECT_EQ(binding.Address(), kMarker);
   EXPECT_EQ(loader.findFunctionCalls, 2);
-}
-
-TEST(ESnapshotError, NamesTheStatusInHex) {
-  EXPECT_EQ(MessageOf(proclist::ESnapshotError(0xC0000004)),
-            "Process snapshot failed: status 0xC0000004");
-  EXPECT_EQ(MessageOf(proclist::ESnapshotError(0x1)), "Process snapshot failed: status 0x00000001");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform_hooks.h"
 #include "support/fake_native_query.h"
 
 namespace {
@@ -28,6 +29,12 @@ class ProcessSnapshotTest : public ::testing::Test {
     return proclist::TakeProcessSnapshot(&FakeNativeQuery::Function);
   }
 };
+
+TEST(ESnapshotError, NamesTheStatusInHex) {
+  EXPECT_EQ(proclist::ESnapshotError(0xC0000004).Message(),
+            u"Process snapshot failed: status 0xC0000004");
+  EXPECT_EQ(proclist::ESnapshotError(0x1).Message(), u"Process snapshot failed: status 0x00000001");
+}
 
 TEST_F(ProcessSnapshotTest, TwoCallsAndABufferOfExactlyTheReportedLength) {
   const proclist::ProcessSnapshot snapshot = Take();

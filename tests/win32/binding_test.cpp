@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "binding_errors.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "process_records.h"
 #include "process_snapshot.h"
 #include "vcl/win32/wide_text.h"

@@ -7,6 +7,7 @@
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "support/fake_process_table.h"
 
 namespace win32_testing {

@@ -14,6 +14,7 @@
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "support/snapshot_fault_runner.h"
 #include "support/snapshot_faults.h"
 

@@ -16,6 +16,7 @@
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "support/fake_native_query.h"
 #include "support/names_as_shown.h"
 #include "vcl/display_text.h"

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "binding_errors.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "utf.h"
 #include "vcl/win32/wide_text.h"
 

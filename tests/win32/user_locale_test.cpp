@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui_test_support.h"
+#include "platform_hooks.h"
 #include "vcl/sysutils.h"
 #include "vcl/win32/wide_text.h"
 
@@ -47,7 +48,7 @@ class UserLocaleTest : public ::testing::TestWithParam<SeparatorCase> {};
 TEST_P(UserLocaleTest, ReadsTheUsersSeparator) {
   UserSeparator restore;
   ASSERT_TRUE(UserSeparator::Set(GetParam().separator));
-  EXPECT_EQ(vcl::win32::ToWide(vcl::ReadUserThousandSeparator()), GetParam().separator);
+  EXPECT_EQ(vcl::win32::ToWide(proclist::ReadUserThousandSeparator()), GetParam().separator);
 }
 
 // Up to three characters, the most Windows accepts.

@@ -10,6 +10,7 @@
 #include "ascii.h"
 #include "native_query.h"
 #include "platform/linux/proc_native_query.h"
+#include "platform_hooks.h"
 
 namespace proclist {
 namespace {

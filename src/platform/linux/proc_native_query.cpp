@@ -6,58 +6,57 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform.h"
+#include "platform_hooks.h"
 
 namespace proclist {
 namespace {
 
-NtStatus Query(ProcSnapshotSource& source, std::uint32_t informationClass, void* buffer,
+NtStatus Query(ProcScan& scan, std::uint32_t informationClass, void* buffer,
                std::uint32_t bufferLength, std::uint32_t* returnLength) {
   if (informationClass != kSystemProcessInformation) return kStatusInvalidInfoClass;
 
   const bool sizeQuery = buffer == nullptr && bufferLength == 0;
   // Each size query starts a fresh snapshot; a fill call reuses the one its
   // size query took, so the length it was sized to still holds.
-  if (sizeQuery || !source.HasSnapshot()) {
-    if (const NtStatus status = source.TakeSnapshot(); status != kStatusSuccess) {
+  if (sizeQuery || !scan.HasRecords()) {
+    if (const NtStatus status = scan.Scan(); status != kStatusSuccess) {
       if (returnLength != nullptr) *returnLength = 0;
       return status;
     }
   }
-  const auto needed = static_cast<std::uint32_t>(source.SnapshotLength());
+  const auto needed = static_cast<std::uint32_t>(scan.RecordsLength());
   if (returnLength != nullptr) *returnLength = needed;
   if (bufferLength < needed) return kStatusInfoLengthMismatch;
   if (buffer == nullptr) return kStatusAccessViolation;
 
-  source.CopySnapshotTo(static_cast<std::byte*>(buffer));
-  source.ReleaseSnapshot();
+  scan.CopyRecordsTo(static_cast<std::byte*>(buffer));
+  scan.Release();
   return kStatusSuccess;
 }
 
-// The one process-wide source, and what serializes its callers.
-struct ProcessWideSource {
+// The one process-wide scan, and what serializes its callers.
+struct ProcessWideScan {
   std::mutex mutex;
-  ProcSnapshotSource source{"/proc"};
+  ProcScan scan{"/proc"};
 };
 
-ProcessWideSource& TheProcessWideSource() {
-  static ProcessWideSource instance;
+ProcessWideScan& TheProcessWideScan() {
+  static ProcessWideScan instance;
   return instance;
 }
 
 }  // namespace
 
-NtStatus QueryProcessInformation(ProcSnapshotSource& source, std::uint32_t informationClass,
-                                 void* buffer, std::uint32_t bufferLength,
-                                 std::uint32_t* returnLength) noexcept {
+NtStatus QueryProcessInformation(ProcScan& scan, std::uint32_t informationClass, void* buffer,
+                                 std::uint32_t bufferLength, std::uint32_t* returnLength) noexcept {
   // A native call reports failure by status: nothing may unwind through it.
   try {
-    return Query(source, informationClass, buffer, bufferLength, returnLength);
+    return Query(scan, informationClass, buffer, bufferLength, returnLength);
   } catch (const std::bad_alloc&) {
-    source.ReleaseSnapshot();
+    scan.Release();
     return kStatusNoMemory;
   } catch (const std::length_error&) {
-    source.ReleaseSnapshot();
+    scan.Release();
     return kStatusNoMemory;
   }
 }
@@ -66,11 +65,11 @@ NtStatus PROCLIST_NTAPI ProcNtQuerySystemInformation(std::uint32_t informationCl
                                                      std::uint32_t bufferLength,
                                                      std::uint32_t* returnLength) noexcept {
   try {
-    ProcessWideSource& instance = TheProcessWideSource();
+    ProcessWideScan& instance = TheProcessWideScan();
     const std::lock_guard lock(instance.mutex);
-    return QueryProcessInformation(instance.source, informationClass, buffer, bufferLength,
+    return QueryProcessInformation(instance.scan, informationClass, buffer, bufferLength,
                                    returnLength);
-  } catch (const std::bad_alloc&) {  // the source's first construction
+  } catch (const std::bad_alloc&) {  // the scan's first construction
     return kStatusNoMemory;
   } catch (const std::system_error&) {  // the lock
     return kStatusUnsuccessful;
@@ -78,9 +77,9 @@ NtStatus PROCLIST_NTAPI ProcNtQuerySystemInformation(std::uint32_t informationCl
 }
 
 std::u16string PlatformQueryFailureDetail() {
-  ProcessWideSource& instance = TheProcessWideSource();
+  ProcessWideScan& instance = TheProcessWideScan();
   const std::lock_guard lock(instance.mutex);
-  return instance.source.FailureText();
+  return instance.scan.FailureText();
 }
 
 }  // namespace proclist

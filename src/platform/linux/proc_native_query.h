@@ -3,32 +3,31 @@
 // same two-call protocol.
 //
 // The size query (null buffer, length 0) scans /proc once, keeps that
-// snapshot and reports its length with STATUS_INFO_LENGTH_MISMATCH. The fill
-// call delivers the kept snapshot (scanning only if none is kept): into a
-// buffer too short it writes nothing and reports the needed length again;
-// otherwise it writes the records, with name addresses inside the caller's
-// buffer, and releases the snapshot, so the next size query scans afresh.
+// scan's records and reports their length with STATUS_INFO_LENGTH_MISMATCH.
+// The fill call delivers the kept records (scanning only if none are kept):
+// into a buffer too short it writes nothing and reports the needed length
+// again; otherwise it writes the records, with name addresses inside the
+// caller's buffer, and releases them, so the next size query scans afresh.
 #pragma once
 
 #include <cstdint>
 
 #include "native_query.h"
-#include "platform/linux/proc_snapshot.h"
+#include "platform/linux/proc_scan.h"
 
 namespace proclist {
 
-// The protocol over `source`. Never throws: running out of memory gives
+// The protocol over `scan`. Never throws: running out of memory gives
 // kStatusNoMemory; a scan that fails, its status (see
-// ProcSnapshotSource::TakeSnapshot), with a needed length of 0; a null
+// ProcScan::Scan), with a needed length of 0; a null
 // buffer with a non-zero length, kStatusAccessViolation (nothing is
 // written). `returnLength`, when given, receives the needed length on a
 // length mismatch and the written length on success.
-NtStatus QueryProcessInformation(ProcSnapshotSource& source, std::uint32_t informationClass,
-                                 void* buffer, std::uint32_t bufferLength,
-                                 std::uint32_t* returnLength) noexcept;
+NtStatus QueryProcessInformation(ProcScan& scan, std::uint32_t informationClass, void* buffer,
+                                 std::uint32_t bufferLength, std::uint32_t* returnLength) noexcept;
 
 // The exported stand-in (an NtQuerySystemInformationFunction) over the one
-// process-wide source that reads "/proc". Calls from several threads are
+// process-wide scan that reads "/proc". Calls from several threads are
 // serialized.
 NtStatus PROCLIST_NTAPI ProcNtQuerySystemInformation(std::uint32_t informationClass, void* buffer,
                                                      std::uint32_t bufferLength,

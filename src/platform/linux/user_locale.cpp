@@ -11,8 +11,8 @@
 #include <string>
 
 #include "ascii.h"
+#include "platform_hooks.h"
 #include "utf.h"
-#include "vcl/sysutils.h"
 
 namespace proclist {
 namespace {
@@ -119,18 +119,14 @@ std::u16string SystemErrorText(int error) {
   return LocaleTextToUtf16(text, ::nl_langinfo(CODESET));
 }
 
-}  // namespace proclist
-
-namespace vcl {
-
-String ReadUserThousandSeparator() {
+std::u16string ReadUserThousandSeparator() {
   // The environment's LC_NUMERIC, in an object of our own: the process's
   // global locale stays as it is.
   locale_t numeric = ::newlocale(LC_NUMERIC_MASK, "", nullptr);
   if (numeric == nullptr) {
     numeric = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
   }
-  proclist::Locale locale(numeric);
+  Locale locale(numeric);
   if (!locale) return {};
   // The separator's bytes are in the character set of the locale LC_NUMERIC
   // came from, which need not be the one LC_CTYPE selects: take LC_CTYPE
@@ -138,8 +134,8 @@ String ReadUserThousandSeparator() {
   // locale's (ASCII), and other bytes become U+FFFD.
   const std::string numericName = ::nl_langinfo_l(NL_LOCALE_NAME(LC_NUMERIC), locale.get());
   locale.Modify(LC_CTYPE_MASK, numericName.c_str());
-  return proclist::LocaleTextToUtf16(::nl_langinfo_l(THOUSEP, locale.get()),
-                                     ::nl_langinfo_l(CODESET, locale.get()));
+  return LocaleTextToUtf16(::nl_langinfo_l(THOUSEP, locale.get()),
+                           ::nl_langinfo_l(CODESET, locale.get()));
 }
 
-}  // namespace vcl
+}  // namespace proclist

@@ -1,5 +1,6 @@
 // The user's locale settings on Linux. ReadUserThousandSeparator itself is
-// declared in vcl/sysutils.h; this is the conversion it is built on.
+// declared in platform_hooks.h; these are the conversions it and the scan's error
+// texts are built on.
 #pragma once
 
 #include <string>

@@ -8,23 +8,28 @@
 #include <string_view>
 
 #include "native_query.h"
-#include "vcl/win32/wide_text.h"
+#include "platform_hooks.h"
+#include "utf.h"
 
 namespace proclist {
 namespace {
 
+std::wstring AsciiToWide(std::string_view text) {
+  const std::u16string units = AsciiToUtf16(text);
+  return std::wstring(units.begin(), units.end());
+}
+
 // Library names are ASCII: a byte outside ASCII cannot name a system
-// library and becomes U+FFFD (AsciiToWide), which no module carries in its
+// library and becomes U+FFFD (AsciiToUtf16), which no module carries in its
 // name.
 class WindowsModuleLoader final : public ModuleLoader {
  public:
   Module FindLoadedModule(std::string_view library) override {
-    return GetModuleHandleW(vcl::win32::AsciiToWide(library).c_str());
+    return GetModuleHandleW(AsciiToWide(library).c_str());
   }
 
   Module LoadModule(std::string_view library) override {
-    return LoadLibraryExW(vcl::win32::AsciiToWide(library).c_str(), nullptr,
-                          LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return LoadLibraryExW(AsciiToWide(library).c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   }
 
   void* FindFunction(Module module, std::string_view function) override {
@@ -41,6 +46,11 @@ class WindowsModuleLoader final : public ModuleLoader {
 ModuleLoader& PlatformModuleLoader() {
   static WindowsModuleLoader loader;
   return loader;
+}
+
+// ntdll's query reports its status and nothing else.
+std::u16string PlatformQueryFailureDetail() {
+  return {};
 }
 
 }  // namespace proclist

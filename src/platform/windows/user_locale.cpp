@@ -6,29 +6,30 @@
 #include <string>
 #include <string_view>
 
-#include "vcl/sysutils.h"
-#include "vcl/win32/wide_text.h"
+#include "platform_hooks.h"
 
-namespace vcl {
+namespace proclist {
 
 namespace {
 
 // What the run time assumes when the locale cannot be read at all.
 constexpr std::u16string_view kFallbackSeparator = u",";
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wchar_t is a UTF-16 code unit");
+
 }  // namespace
 
-String ReadUserThousandSeparator() {
+std::u16string ReadUserThousandSeparator() {
   // The first call asks for the length (with its NUL); the separator can be
   // several characters long, or empty, by the user's choice.
   const int length = GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, nullptr, 0);
-  if (length <= 0) return String(kFallbackSeparator);
+  if (length <= 0) return std::u16string(kFallbackSeparator);
   std::wstring text(static_cast<std::size_t>(length), L'\0');
   const int written =
       GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, text.data(), length);
-  if (written <= 0) return String(kFallbackSeparator);
+  if (written <= 0) return std::u16string(kFallbackSeparator);
   text.resize(static_cast<std::size_t>(written - 1));
-  return win32::FromWide(text);
+  return std::u16string(text.begin(), text.end());
 }
 
-}  // namespace vcl
+}  // namespace proclist

@@ -12,8 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/linux/memory_policy.h"
-#include "platform/linux/proc_snapshot.h"
+#include "platform_hooks.h"
 #include "utf.h"
 #include "vcl/embedded_forms.h"
 #include "vcl/forms.h"
@@ -94,11 +93,8 @@ QtWidgetSet::QtWidgetSet() = default;
 QtWidgetSet::~QtWidgetSet() = default;
 
 void QtWidgetSet::Initialize(TApplication& /*application*/) {
-  FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
+  FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
   if (QCoreApplication::instance() == nullptr) {
-    proclist::ReturnLargeBlocksToSystem();
-    // Before Qt starts its threads.
-    proclist::ReserveDescriptorTable();
     // The form's metrics are pixels (it is not scaled): one design pixel is
     // one pixel on the screen, whatever the screen's resolution.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -1,5 +1,6 @@
 #include "vcl/win32/form_peer.h"
 
+#include "platform_hooks.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 #include "vcl/win32/window_classes.h"
@@ -129,7 +130,7 @@ LRESULT FormPeer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETTINGCHANGE:
       // The user may have changed the number format: later refreshes use
       // the new thousands separator.
-      FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
+      FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
       return DefaultProc(message, wParam, lParam);
     default:
       return DefaultProc(message, wParam, lParam);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform_hooks.h"
 #include "utf.h"
 #include "vcl/win32/button_peer.h"
 #include "vcl/win32/form_peer.h"
@@ -14,7 +15,7 @@ namespace vcl::win32 {
 
 void Win32WidgetSet::Initialize(TApplication& /*application*/) {
   InitializeCommonControls();
-  FormatSettings().ThousandSeparator = ReadUserThousandSeparator();
+  FormatSettings().ThousandSeparator = proclist::ReadUserThousandSeparator();
 }
 
 void Win32WidgetSet::InitializeCommonControls() {

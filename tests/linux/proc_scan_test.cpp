@@ -1,7 +1,7 @@
 // The /proc scan over fake /proc trees: names, what leaves a process out and
 // what fails the scan, unit conversions, the idle record and the record
 // layout.
-#include "platform/linux/proc_snapshot.h"
+#include "platform/linux/proc_scan.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,21 +33,21 @@ constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 6};
 
 // The kept snapshot's records, laid out in a buffer of their length.
-std::vector<std::byte> CopyOut(const ProcSnapshotSource& source) {
-  std::vector<std::byte> records(source.SnapshotLength());
-  source.CopySnapshotTo(records.data());
+std::vector<std::byte> CopyOut(const ProcScan& scan) {
+  std::vector<std::byte> records(scan.RecordsLength());
+  scan.CopyRecordsTo(records.data());
   return records;
 }
 
-std::vector<WalkedRecord> WalkKept(const ProcSnapshotSource& source) {
-  return testing::Walk(CopyOut(source));
+std::vector<WalkedRecord> WalkKept(const ProcScan& scan) {
+  return testing::Walk(CopyOut(scan));
 }
 
 std::vector<WalkedRecord> Scan(FakeProcTree& tree,
                                const ProcSystemParameters& parameters = kParameters) {
-  ProcSnapshotSource source(tree.root().string(), parameters, tree.files());
-  EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  return WalkKept(source);
+  ProcScan scan(tree.root().string(), parameters, tree.files());
+  EXPECT_EQ(scan.Scan(), kStatusSuccess);
+  return WalkKept(scan);
 }
 
 std::vector<std::uint32_t> ProcessIds(const std::vector<WalkedRecord>& records) {
@@ -116,7 +116,7 @@ const NameCase kNameCases[] = {
     {"empty name of a kernel thread", "", std::string(), "", kKernelThreadFlags, u"\uFFFD"},
 };
 
-TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
+TEST(ProcScanTest, NamesFollowTheShortNameCommandLineAndExeRules) {
   FakeProcTree tree;
   std::uint32_t pid = 100;
   for (const NameCase& c : kNameCases) {
@@ -146,7 +146,7 @@ TEST(ProcSnapshotTest, NamesFollowTheShortNameCommandLineAndExeRules) {
 
 // Completing a name reads files any process can make unreadable for a
 // viewer: a failure there costs the name, never the row or the scan.
-TEST(ProcSnapshotTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
+TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
   enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kExeTargetStat };
   struct Case {
     const char* what;
@@ -211,7 +211,7 @@ TEST(ProcSnapshotTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
 }
 
 // A /proc mounted with subset=pid has its processes and no `stat`.
-TEST(ProcSnapshotTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
+TEST(ProcScanTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
   struct Case {
     const char* what;
     int openError;  // of "stat"; 0: the file is not there
@@ -237,7 +237,7 @@ TEST(ProcSnapshotTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
   }
 }
 
-TEST(ProcSnapshotTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
+TEST(ProcScanTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
   FakeProcTree tree;
   tree.WriteProcess("300", "good");
   tree.MakeDirectory("201");  // exited: the directory went before its files could be read
@@ -263,7 +263,7 @@ TEST(ProcSnapshotTest, OnlyAProcessThatIsGoneOrNotOursIsLeftOut) {
   EXPECT_EQ(records.back().name, u"good");
 }
 
-TEST(ProcSnapshotTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
+TEST(ProcScanTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
   struct Case {
     const char* what;
     const char* path;  // the file that fails, relative to the root ("" for the root itself)
@@ -271,6 +271,7 @@ TEST(ProcSnapshotTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
     int readError;
     NtStatus expected;
     std::u16string detail;  // after the root's path
+    int seekError = 0;
   };
   const Case cases[] = {
       {"descriptors exhausted opening stat", "7/stat", EMFILE, 0, kStatusInsufficientResources,
@@ -291,6 +292,10 @@ TEST(ProcSnapshotTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
        u"/stat: Input/output error"},
       {"the root cannot be opened", "", EMFILE, 0, kStatusInsufficientResources,
        u": Too many open files"},
+      {"the root's entries cannot be listed", "", 0, EIO, kStatusUnsuccessful,
+       u": Input/output error"},
+      {"the root cannot be listed again", "", 0, 0, kStatusUnsuccessful, u": Invalid argument",
+       EINVAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -302,25 +307,27 @@ TEST(ProcSnapshotTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
     const std::string path = *c.path == '\0' ? tree.root().string() : c.path;
     if (c.openError != 0) tree.files().openErrors[path] = c.openError;
     if (c.readError != 0) tree.files().readErrors[path] = c.readError;
+    if (c.seekError != 0) tree.files().seekErrors[path] = c.seekError;
 
-    ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-    EXPECT_EQ(source.TakeSnapshot(), c.expected);
-    EXPECT_FALSE(source.HasSnapshot());
-    EXPECT_EQ(source.SnapshotLength(), 0u);
-    EXPECT_EQ(source.FailureText(), Utf8ToUtf16(tree.root().string()) + c.detail);
+    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    EXPECT_EQ(scan.Scan(), c.expected);
+    EXPECT_FALSE(scan.HasRecords());
+    EXPECT_EQ(scan.RecordsLength(), 0u);
+    EXPECT_EQ(scan.FailureText(), Utf8ToUtf16(tree.root().string()) + c.detail);
 
-    // The fault gone, the same source scans whole again, and has nothing to tell.
+    // The fault gone, the same scan scans whole again, and has nothing to tell.
     tree.files().openErrors.clear();
     tree.files().readErrors.clear();
-    EXPECT_EQ(source.TakeSnapshot(), kStatusSuccess);
-    EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 7u, 8u));
-    EXPECT_EQ(source.FailureText(), u"");
+    tree.files().seekErrors.clear();
+    EXPECT_EQ(scan.Scan(), kStatusSuccess);
+    EXPECT_THAT(ProcessIds(WalkKept(scan)), ElementsAre(0u, 7u, 8u));
+    EXPECT_EQ(scan.FailureText(), u"");
   }
 }
 
 // The kernel writes these files whole and in one form: anything else is no
 // process table to show.
-TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
+TEST(ProcScanTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
   std::string cutShort = StatLine("7", "cut");
   cutShort.resize(cutShort.find(" 209 "));  // ends before num_threads (field 20)
   cutShort += '\n';
@@ -364,26 +371,26 @@ TEST(ProcSnapshotTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
     tree.WriteFile("stat", c.procStat);
     tree.WriteFile("7/stat", c.stat);
     tree.WriteFile("7/statm", c.statm);
-    ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-    EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
-    EXPECT_FALSE(source.HasSnapshot());
-    EXPECT_EQ(source.FailureText(),
+    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
+    EXPECT_FALSE(scan.HasRecords());
+    EXPECT_EQ(scan.FailureText(),
               Utf8ToUtf16(tree.root().string() + c.failing) + u": not as the kernel writes it");
   }
 }
 
-TEST(ProcSnapshotTest, ARootThatIsNotProcfsFailsTheScan) {
+TEST(ProcScanTest, ARootThatIsNotProcfsFailsTheScan) {
   // Where /proc is not mounted it is an empty directory, which would read
   // as a table of the idle record alone.
   FakeProcTree tree;
   tree.files().procFileSystem = false;
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-  EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
-  EXPECT_FALSE(source.HasSnapshot());
-  EXPECT_EQ(source.FailureText(), Utf8ToUtf16(tree.root().string()) + u": not a proc file system");
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
+  EXPECT_FALSE(scan.HasRecords());
+  EXPECT_EQ(scan.FailureText(), Utf8ToUtf16(tree.root().string()) + u": not a proc file system");
 }
 
-TEST(ProcSnapshotTest, ProcessesComeInAscendingPidOrder) {
+TEST(ProcScanTest, ProcessesComeInAscendingPidOrder) {
   FakeProcTree tree;
   for (const char* pid : {"50", "7", "3000", "12", "4294967295", "1"}) {
     tree.WriteProcess(pid, "p");
@@ -391,7 +398,7 @@ TEST(ProcSnapshotTest, ProcessesComeInAscendingPidOrder) {
   EXPECT_THAT(ProcessIds(Scan(tree)), ElementsAre(0u, 1u, 7u, 12u, 50u, 3000u, 4294967295u));
 }
 
-TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
+TEST(ProcScanTest, ConvertsTicksAndPagesExactly) {
   struct Case {
     const char* what;
     std::uint64_t ticksPerSecond;
@@ -464,7 +471,7 @@ TEST(ProcSnapshotTest, ConvertsTicksAndPagesExactly) {
   }
 }
 
-TEST(ProcSnapshotTest, IdleRecordComesFirstWithTheIdleTimeOfAllCpus) {
+TEST(ProcScanTest, IdleRecordComesFirstWithTheIdleTimeOfAllCpus) {
   FakeProcTree tree;
   tree.WriteFile("stat", "cpu  10 20 30 4000 50 0 7 0 0 0\ncpu0 1 2 3 400 5 0 0 0 0 0\n");
   tree.WriteProcess("9", "nine");
@@ -479,12 +486,12 @@ TEST(ProcSnapshotTest, IdleRecordComesFirstWithTheIdleTimeOfAllCpus) {
 }
 
 // The whole snapshot of a tree with one process, byte for byte.
-TEST(ProcSnapshotTest, LaysOutRecordsByteForByte) {
+TEST(ProcScanTest, LaysOutRecordsByteForByte) {
   FakeProcTree tree;
   tree.WriteFile("stat", "cpu  1 2 3 5 0 0 0 0 0 0\n");
   tree.WriteProcess("7", "ab", {.utime = "2", .stime = "1", .numThreads = "3", .resident = "1"});
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
 
   std::vector<std::byte> expected(256 + 264);
   const auto put = [&](std::size_t offset, std::uint64_t value, std::size_t width) {
@@ -509,24 +516,24 @@ TEST(ProcSnapshotTest, LaysOutRecordsByteForByte) {
   put(514, u'b', 2);
 
   // Over a buffer that held other bytes: every byte is written.
-  std::vector<std::byte> snapshot(source.SnapshotLength(), std::byte{0xA5});
-  source.CopySnapshotTo(snapshot.data());
+  std::vector<std::byte> snapshot(scan.RecordsLength(), std::byte{0xA5});
+  scan.CopyRecordsTo(snapshot.data());
   put(256 + 64, reinterpret_cast<std::uintptr_t>(snapshot.data()) + 512, 8);
   EXPECT_EQ(snapshot, expected);
 }
 
-TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
+TEST(ProcScanTest, CopyMakesNameAddressesPointIntoTheDestination) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
   tree.WriteProcess("8", "eight");
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  const std::size_t length = source.SnapshotLength();
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  const std::size_t length = scan.RecordsLength();
 
   // At an odd offset: the caller's buffer promises no alignment.
   std::vector<std::byte> storage(length + 3);
   std::byte* const destination = storage.data() + 3;
-  source.CopySnapshotTo(destination);
+  scan.CopyRecordsTo(destination);
 
   std::uint64_t firstNameAddress = 0;
   std::memcpy(&firstNameAddress, destination + 256 + 64, sizeof firstNameAddress);
@@ -537,29 +544,29 @@ TEST(ProcSnapshotTest, CopyMakesNameAddressesPointIntoTheDestination) {
   EXPECT_EQ(records[2].name, u"eight");
 }
 
-TEST(ProcSnapshotTest, EachScanSeesTheTreeAsItIsNow) {
+TEST(ProcScanTest, EachScanSeesTheTreeAsItIsNow) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcSnapshotSource source(tree.root().string(), kParameters, tree.files());
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 7u));
+  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  EXPECT_THAT(ProcessIds(WalkKept(scan)), ElementsAre(0u, 7u));
 
   tree.Remove("7");
   tree.WriteProcess("5", "five");
   tree.WriteProcess("9", "nine");
-  ASSERT_EQ(source.TakeSnapshot(), kStatusSuccess);
-  EXPECT_THAT(ProcessIds(WalkKept(source)), ElementsAre(0u, 5u, 9u));
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  EXPECT_THAT(ProcessIds(WalkKept(scan)), ElementsAre(0u, 5u, 9u));
 
-  source.ReleaseSnapshot();
-  EXPECT_FALSE(source.HasSnapshot());
-  EXPECT_EQ(source.SnapshotLength(), 0u);
+  scan.Release();
+  EXPECT_FALSE(scan.HasRecords());
+  EXPECT_EQ(scan.RecordsLength(), 0u);
 }
 
-TEST(ProcSnapshotTest, AMissingRootGivesNoSnapshot) {
+TEST(ProcScanTest, AMissingRootGivesNoSnapshot) {
   FakeProcTree tree;
-  ProcSnapshotSource source((tree.root() / "absent").string(), kParameters, tree.files());
-  EXPECT_EQ(source.TakeSnapshot(), kStatusUnsuccessful);
-  EXPECT_FALSE(source.HasSnapshot());
+  ProcScan scan((tree.root() / "absent").string(), kParameters, tree.files());
+  EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
+  EXPECT_FALSE(scan.HasRecords());
 }
 
 }  // namespace
