@@ -14,7 +14,9 @@ std::u16string StatusText(NtStatus status) {
 
 std::u16string SnapshotFailureText(NtStatus status, std::u16string_view detail) {
   std::u16string text = u"Process snapshot failed: status " + StatusText(status);
-  if (!detail.empty()) text.append(u" (").append(detail).append(u")");
+  // The error report adds no full stop after a closing parenthesis (it ends
+  // in a character below '.'), so the sentence brings its own.
+  if (!detail.empty()) text.append(u" (").append(detail).append(u").");
   return text;
 }
 

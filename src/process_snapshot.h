@@ -16,7 +16,7 @@
 namespace proclist {
 
 // The process table could not be read: "Process snapshot failed: status
-// 0xC0000001", and after it, where the platform knows why, " (" detail ")".
+// 0xC0000001", and after it, where the platform knows why, " (" detail ").".
 class ESnapshotError : public vcl::Exception {
  public:
   explicit ESnapshotError(NtStatus status, std::u16string_view detail = {});

@@ -12,6 +12,7 @@
 
 #include "platform_hooks.h"
 #include "support/fake_native_query.h"
+#include "vcl/forms.h"
 
 namespace {
 
@@ -109,13 +110,17 @@ TEST_F(ProcessSnapshotTest, ThePlatformsFailureDetailFollowsTheStatus) {
     NtStatus status;
     std::u16string detail;
     std::u16string message;
+    std::u16string report;  // what the error report shows
   };
   const Case cases[] = {
       {0xC0000001, u"/proc/4711/statm: Input/output error",
-       u"Process snapshot failed: status 0xC0000001 (/proc/4711/statm: Input/output error)"},
+       u"Process snapshot failed: status 0xC0000001 (/proc/4711/statm: Input/output error).",
+       u"Process snapshot failed: status 0xC0000001 (/proc/4711/statm: Input/output error)."},
       {0xC000009A, u"/proc/7/stat: Too many open files",
-       u"Process snapshot failed: status 0xC000009A (/proc/7/stat: Too many open files)"},
-      {0xC0000001, u"", u"Process snapshot failed: status 0xC0000001"},
+       u"Process snapshot failed: status 0xC000009A (/proc/7/stat: Too many open files).",
+       u"Process snapshot failed: status 0xC000009A (/proc/7/stat: Too many open files)."},
+      {0xC0000001, u"", u"Process snapshot failed: status 0xC0000001",
+       u"Process snapshot failed: status 0xC0000001."},
   };
   proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
   for (const Case& c : cases) {
@@ -127,6 +132,7 @@ TEST_F(ProcessSnapshotTest, ThePlatformsFailureDetailFollowsTheStatus) {
       ADD_FAILURE() << "no error for " << c.status;
     } catch (const proclist::ESnapshotError& error) {
       EXPECT_EQ(error.Message(), c.message);
+      EXPECT_EQ(vcl::ErrorReportText(error), c.report);
     }
   }
   // A query given without one has nothing to add.
