@@ -68,7 +68,10 @@ int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
   }
   const int fd = ProcFiles::OpenAt(dirFd, path, flags);
   // A descriptor number is reused once closed: it fails as its latest path says.
-  if (fd >= 0) openedPaths_[fd] = path;
+  if (fd >= 0) {
+    openedPaths_[fd] = path;
+    ++opens[path];
+  }
   return fd;
 }
 

@@ -69,6 +69,7 @@ class FaultyProcFiles : public ProcFiles {
   std::map<std::string, int, std::less<>> readErrors;
   std::map<std::string, int, std::less<>> seekErrors;  // the open works, the seek fails
   bool procFileSystem = true;
+  mutable std::map<std::string, int, std::less<>> opens;  // opens that worked, by path
 
  private:
   // The error of a call on `fd` from `errors`, by the path it was opened by.
