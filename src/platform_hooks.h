@@ -26,10 +26,10 @@ ModuleLoader& PlatformModuleLoader();
 // run time's format settings.
 std::u16string ReadUserThousandSeparator();
 
-// Why the native query's last call that failed failed, as the platform
-// knows it: "the file that failed: the system's error text" on Linux, where
-// the stand-in reads /proc; empty where the query gives its status only
-// (Windows), and after a call that did not fail.
+// Why the native query's last call failed, as far as the platform knows:
+// on Linux, "the file that failed: the system's error text" of the
+// stand-in's last scan of /proc (empty when that scan worked); on Windows,
+// where the query gives its status only, always empty.
 std::u16string PlatformQueryFailureDetail();
 
 }  // namespace proclist

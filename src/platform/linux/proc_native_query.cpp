@@ -16,8 +16,8 @@ NtStatus Query(ProcScan& scan, std::uint32_t informationClass, void* buffer,
   if (informationClass != kSystemProcessInformation) return kStatusInvalidInfoClass;
 
   const bool sizeQuery = buffer == nullptr && bufferLength == 0;
-  // Each size query starts a fresh snapshot; a fill call reuses the one its
-  // size query took, so the length it was sized to still holds.
+  // Each size query starts a fresh scan; a fill call delivers the records
+  // its size query measured, so the length it was sized to still holds.
   if (sizeQuery || !scan.HasRecords()) {
     if (const NtStatus status = scan.Scan(); status != kStatusSuccess) {
       if (returnLength != nullptr) *returnLength = 0;
