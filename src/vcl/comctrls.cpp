@@ -1,5 +1,6 @@
 #include "vcl/comctrls.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <utility>
@@ -62,7 +63,7 @@ void TListItems::EndUpdate() {
   if (--updateCount_ == 0 && changedInUpdate_) {
     changedInUpdate_ = false;
     TrimRows();
-    if (auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer())) peer->ItemsChanged();
+    TellView();
   }
 }
 
@@ -88,9 +89,23 @@ void TListItems::TrimRows() {
 void TListItems::Changed() {
   if (updateCount_ > 0) {
     changedInUpdate_ = true;
-  } else if (auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer())) {
-    peer->ItemsChanged();
+  } else {
+    TellView();
   }
+}
+
+void TListItems::TellView() {
+  auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer());
+  if (peer == nullptr) return;
+  const int count = Count();
+  peer->ClearSelection();
+  if (count == toldCount_) {
+    if (count > 0) peer->RowsUpdated(0, count - 1);
+    return;
+  }
+  const int top = std::clamp(peer->TopIndex(), 0, std::max(count - 1, 0));
+  toldCount_ = count;
+  peer->RowsReplaced(top);
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(*this) {}

@@ -168,7 +168,9 @@ class TListItem {
 
 // The rows of a list view. Between BeginUpdate and the matching EndUpdate
 // the view is not told of changes; when the outermost bracket closes it is
-// told once. A change outside any bracket is told at once.
+// told once. A change outside any bracket is told at once. The view is told
+// "rows replaced" when the count changed and "rows updated" when it did not
+// (TListViewPeer).
 //
 // Rows keep their storage when the list is cleared: the next Add hands the
 // old row back emptied, so refilling the list with similar texts reuses
@@ -191,12 +193,14 @@ class TListItems {
  private:
   void Changed();
   void TrimRows();
+  void TellView();
 
   TListView& owner_;
   std::deque<TListItem> items_;  // [0, count_) are live; the rest are kept for reuse
   std::size_t count_ = 0;
   int updateCount_ = 0;
   bool changedInUpdate_ = false;
+  int toldCount_ = 0;  // the row count the view was last told of
 };
 
 struct TListColumn {
@@ -207,11 +211,23 @@ struct TListColumn {
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
-// What a list view's peer is told besides bounds.
+// What a list view's peer is told besides bounds. What a change of the rows
+// does to the view is decided by the list, once for every widget set: the
+// selection and the current row end, and the first visible row stays
+// (clamped to the new count), as the user left the list scrolled.
 class TListViewPeer : public TControlPeer {
  public:
-  // The rows changed: read Count() and the texts again.
-  virtual void ItemsChanged() = 0;
+  // The first row the view shows, even in part (0 when it shows none).
+  virtual int TopIndex() = 0;
+  // No row selected and no current row.
+  virtual void ClearSelection() = 0;
+  // The row count changed, so any row may be another: read Count() and the
+  // texts again, with row `top` (less than Count(), or 0) first in view, or
+  // the view scrolled as far towards it as it goes.
+  virtual void RowsReplaced(int top) = 0;
+  // The row count did not change; the texts of rows [first, last] may have.
+  // The view stays where it is.
+  virtual void RowsUpdated(int first, int last) = 0;
 };
 
 class TListView : public TWinControl {

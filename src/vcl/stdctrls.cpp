@@ -5,12 +5,17 @@
 namespace vcl {
 
 void TLabel::SetCaption(std::u16string_view caption) {
-  if (ChangeCaption(caption_, caption)) AdjustSize();
+  if (caption == caption_) return;
+  // Sized for the new text before its window shows it: a window may draw
+  // its new text there and then (a Win32 static does), and when it then
+  // grows, only the strip it gained is painted again.
+  AdjustSize(caption);
+  ChangeCaption(caption_, caption);
 }
 
-void TLabel::AdjustSize() {
+void TLabel::AdjustSize(std::u16string_view caption) {
   if (!AutoSize || Peer() == nullptr) return;
-  const TSize extent = Peer()->TextExtent(caption_);
+  const TSize extent = Peer()->TextExtent(caption);
   SetBounds(Left(), Top(), extent.cx, extent.cy);
 }
 

@@ -23,10 +23,11 @@ class TLabel : public TControl {
   bool ReadProperty(std::string_view path, const FormValue& value) override;
 
  protected:
-  void PeerAttached() override { AdjustSize(); }
+  void PeerAttached() override { AdjustSize(caption_); }
 
  private:
-  void AdjustSize();
+  // With AutoSize, sizes the label to fit `caption`.
+  void AdjustSize(std::u16string_view caption);
   String caption_;
 };
 

@@ -1,9 +1,9 @@
 // What a refresh repaints: when the row count stays, only the cells whose
 // text changed (most refreshes change a few cells of a few busy processes);
 // when it changes, every visible row. Either way the window then shows
-// exactly what a whole repaint of the new rows shows, the selection ends as
-// a refresh ends it, the list stays where it was scrolled to, and screen
-// readers are told of the new texts.
+// exactly what a whole repaint of the new rows shows, and screen readers
+// are told of the new texts (refresh_rule_test.cpp has where the list is
+// left).
 #include <QAbstractItemDelegate>
 #include <QAccessible>
 #include <QGuiApplication>
@@ -191,7 +191,9 @@ TEST_F(ListRepaintTest, AChangeRepaintsOnlyTheCellThatChanged) {
 
 TEST_F(ListRepaintTest, RowsScrolledIntoViewShowTheirNewTexts) {
   const Snapshot rows = NumberedProcesses(kRows);
-  ServeSnapshots({rows, rows, WithThreads(rows, {kRows - 1}), WithThreads(rows, {kRows - 1, 0})});
+  const Snapshot lastChanged = WithThreads(rows, {kRows - 1});
+  ServeSnapshots({rows, rows, lastChanged, WithThreads(rows, {kRows - 1, 0}),
+                  WithThreads(rows, {kRows - 2, 0})});
   CreateAndShowForm();
   ClickRefresh();
   ClickRefresh();  // the last row changes, out of view
@@ -199,41 +201,20 @@ TEST_F(ListRepaintTest, RowsScrolledIntoViewShowTheirNewTexts) {
 
   List().scrollToBottom();
   QCoreApplication::processEvents();
-  ASSERT_TRUE(VisibleRows().contains(kRows - 1));
-  ASSERT_FALSE(VisibleRows().contains(0));
+  const std::set<int> visible = VisibleRows();
+  ASSERT_TRUE(visible.contains(kRows - 1));
+  ASSERT_FALSE(visible.contains(0));
   ExpectShownAsPaintedWhole();
 
-  // What the rows scrolled into view show was kept as they were painted: a
-  // refresh that changes only a row now out of view repaints nothing.
+  // The rows scrolled into view were not kept as they were shown: the next
+  // refresh repaints them, though only a row now out of view changed ...
   ClickRefresh();
-  EXPECT_TRUE(PaintedRows().empty());
+  EXPECT_EQ(PaintedRows(), visible);
   ExpectShownAsPaintedWhole();
-}
-
-// A refresh ends the selection and the current row and keeps the list
-// scrolled where it was, whether the row count changed or not.
-TEST_F(ListRepaintTest, ARefreshEndsTheSelectionAndKeepsTheScrollPosition) {
-  ServeSnapshots({NumberedProcesses(200), NumberedProcesses(200), NumberedProcesses(201)});
-  CreateAndShowForm();
-  List().setFocus();
-  for (const int count : {200, 201}) {
-    SCOPED_TRACE(count);
-    List().scrollTo(Model().index(100, 0), QAbstractItemView::PositionAtTop);
-    List().selectionModel()->setCurrentIndex(
-        Model().index(101, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QCoreApplication::processEvents();
-    const int scrolled = List().verticalScrollBar()->value();
-    ASSERT_GT(scrolled, 0);
-
-    ClickRefresh();
-
-    EXPECT_EQ(Model().rowCount(), count);
-    EXPECT_FALSE(List().selectionModel()->hasSelection());
-    EXPECT_FALSE(List().currentIndex().isValid());
-    EXPECT_EQ(List().verticalScrollBar()->value(), scrolled);
-    EXPECT_EQ(List().indexAt(QPoint(2, 2)).row(), 100);
-    ExpectShownAsPaintedWhole();
-  }
+  // ... and keeps them, so the one after repaints only what changed.
+  ClickRefresh();
+  EXPECT_EQ(PaintedRows(), (std::set<int>{kRows - 2, kRows - 1}));
+  ExpectShownAsPaintedWhole();
 }
 
 // Screen readers learn of a change through the model's dataChanged (the

@@ -199,18 +199,6 @@ TEST_F(ListViewTest, AClickOnTheButtonReplacesTheRows) {
   EXPECT_EQ(List().header()->sectionSize(4), 70);
 }
 
-TEST_F(ListViewTest, NoRowIsSelectedAfterARefresh) {
-  ServeSnapshots({ThreeProcesses(), ThreeProcesses()});
-  CreateAndShowForm();
-  List().setFocus();
-  EXPECT_FALSE(List().selectionModel()->hasSelection());
-
-  List().selectionModel()->select(Model().index(1, 0),
-                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  QTest::mouseClick(&Button(), Qt::LeftButton);
-  EXPECT_FALSE(List().selectionModel()->hasSelection());
-}
-
 TEST_F(ListViewTest, TwoQuickClicksGiveTwoWholeRefreshes) {
   ServeSnapshots({ThreeProcesses(), NumberedProcesses(4), NumberedProcesses(2)});
   CreateAndShowForm();

@@ -17,15 +17,19 @@ class RecordingPeer : public vcl::TListViewPeer {
     return {static_cast<int>(text.size()) * HeadlessWidgetSet::kCharWidth,
             HeadlessWidgetSet::kTextHeight};
   }
-  void ItemsChanged() override {
+  int TopIndex() override { return 0; }
+  void ClearSelection() override {}
+  void RowsReplaced(int /*top*/) override { ItemsChanged(); }
+  void RowsUpdated(int /*first*/, int /*last*/) override { ItemsChanged(); }
+
+ protected:
+  PeerLog& Log() { return widgetSet_.Log(control_); }
+  void ItemsChanged() {
     ++Log().itemsChanged;
     if (auto* list = dynamic_cast<vcl::TListView*>(&control_)) {
       Log().itemCounts.push_back(list->Items().Count());
     }
   }
-
- protected:
-  PeerLog& Log() { return widgetSet_.Log(control_); }
   HeadlessWidgetSet& widgetSet_;
   vcl::TControl& control_;
 };

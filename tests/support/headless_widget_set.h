@@ -23,7 +23,8 @@ struct PeerLog {
   int captionChanged = 0;
   int itemsChanged = 0;
   int shown = 0;
-  // Rows the list view had each time it was told its items changed.
+  // Rows the list view had each time it was told its rows were replaced or
+  // updated.
   std::vector<int> itemCounts;
 };
 

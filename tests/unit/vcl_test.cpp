@@ -4,10 +4,12 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Unit1.h"
 #include "support/fake_native_query.h"
@@ -178,35 +180,89 @@ TEST_F(FormTest, AUsersActionRunsThroughTheFormsApplication) {
   EXPECT_EQ(widgetSet_.reports.size(), 2u);
 }
 
+// A list view's peer that notes what it is told, as "replaced <count> top
+// <row>" and "updated <first>-<last>", and scrolls as its test says.
+struct NotedPeer : vcl::TListViewPeer {
+  std::vector<std::string>* told = nullptr;
+  int top = 0;
+  int TopIndex() override { return top; }
+  void ClearSelection() override { told->push_back("cleared"); }
+  void RowsReplaced(int first) override {
+    told->push_back("replaced top " + std::to_string(first));
+  }
+  void RowsUpdated(int first, int last) override {
+    told->push_back("updated " + std::to_string(first) + "-" + std::to_string(last));
+  }
+};
+
+NotedPeer& AttachNotedPeer(vcl::TListView& list, std::vector<std::string>& told) {
+  auto peer = std::make_unique<NotedPeer>();
+  peer->told = &told;
+  NotedPeer& attached = *peer;
+  list.SetPeer(std::move(peer));
+  return attached;
+}
+
+void FillRows(vcl::TListItems& items, int count) {
+  items.BeginUpdate();
+  items.Clear();
+  for (int i = 0; i < count; ++i) items.Add().SetCaption(u"row");
+  items.EndUpdate();
+}
+
 TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
   vcl::TListView list(nullptr);
-  struct Peer : vcl::TListViewPeer {
-    std::vector<int>* counts;
-    vcl::TListView* list;
-    void ItemsChanged() override { counts->push_back(list->Items().Count()); }
-  };
-  std::vector<int> counts;
-  auto peer = std::make_unique<Peer>();
-  peer->counts = &counts;
-  peer->list = &list;
-  list.SetPeer(std::move(peer));
+  std::vector<std::string> told;
+  AttachNotedPeer(list, told);
 
   auto& items = list.Items();
   items.BeginUpdate();
   items.BeginUpdate();
   for (int i = 0; i < 1000; ++i) items.Add().SetCaption(u"row");
   items.EndUpdate();
-  EXPECT_TRUE(counts.empty());
+  EXPECT_TRUE(told.empty());
   items.EndUpdate();
-  EXPECT_EQ(counts, std::vector<int>{1000});
+  EXPECT_EQ(told, (std::vector<std::string>{"cleared", "replaced top 0"}));
 
   // Outside a bracket each change is told at once; an unmatched EndUpdate
   // is harmless.
+  told.clear();
   items.Clear();
   items.Add();
   items.EndUpdate();
-  EXPECT_EQ(counts, (std::vector<int>{1000, 0, 1}));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"cleared", "replaced top 0", "cleared", "replaced top 0"}));
   EXPECT_FALSE(items.Updating());
+}
+
+// What a refill tells the view, by the count before and after it and the
+// first row the view showed.
+TEST(ListItems, ARefillEndsTheSelectionAndKeepsTheFirstVisibleRowClamped) {
+  const struct {
+    int rowsBefore;
+    int top;
+    int rowsAfter;
+    std::vector<std::string> told;
+  } cases[] = {
+      {200, 100, 200, {"cleared", "updated 0-199"}},
+      {200, 100, 250, {"cleared", "replaced top 100"}},
+      {200, 100, 101, {"cleared", "replaced top 100"}},
+      {200, 100, 100, {"cleared", "replaced top 99"}},
+      {200, 100, 0, {"cleared", "replaced top 0"}},
+      {0, 0, 0, {}},
+      {0, 0, 5, {"cleared", "replaced top 0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rowsBefore) + " rows to " + std::to_string(c.rowsAfter));
+    vcl::TListView list(nullptr);
+    std::vector<std::string> told;
+    NotedPeer& peer = AttachNotedPeer(list, told);
+    FillRows(list.Items(), c.rowsBefore);
+    peer.top = c.top;
+    told.clear();
+    FillRows(list.Items(), c.rowsAfter);
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 TEST(ListItems, RefillingReusesTheRowsStorage) {

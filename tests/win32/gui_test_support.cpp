@@ -1,6 +1,10 @@
 #include "gui_test_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
+#include <memory>
+#include <type_traits>
 
 #include "vcl/win32/native_window.h"
 
@@ -9,6 +13,17 @@ namespace {
 
 SentMessageRecorder::Filter* activeFilter = nullptr;
 RetrievedMessageRecorder::Filter* activeRetrievedFilter = nullptr;
+
+struct WindowDcRelease {
+  HWND window;
+  void operator()(HDC dc) const noexcept { ReleaseDC(window, dc); }
+};
+struct MemoryDcDelete {
+  void operator()(HDC dc) const noexcept { DeleteDC(dc); }
+};
+struct GdiObjectDelete {
+  void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
+};
 
 DWORD WINAPI WaitForRelease(void* event) {
   WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
@@ -136,6 +151,74 @@ int LabelNumber(const std::wstring& labelText) {
   const std::wstring digits = labelText.substr(prefix.size());
   if (digits.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
   return std::stoi(digits);
+}
+
+ClientPixels::ClientPixels(HWND window) {
+  const RECT client = ClientRectOf(window);
+  width_ = client.right;
+  height_ = client.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width_;
+  info.bmiHeader.biHeight = -height_;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const std::unique_ptr<std::remove_pointer_t<HDC>, WindowDcRelease> windowDc(
+      GetDC(window), WindowDcRelease{window});
+  const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> memoryDc(
+      CreateCompatibleDC(windowDc.get()));
+  void* bits = nullptr;
+  const std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDelete> bitmap(
+      CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  EXPECT_NE(bitmap, nullptr);
+  if (bitmap == nullptr) return;
+  const HGDIOBJ previous = SelectObject(memoryDc.get(), bitmap.get());
+  EXPECT_TRUE(BitBlt(memoryDc.get(), 0, 0, width_, height_, windowDc.get(), 0, 0, SRCCOPY));
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  // A DIB holds blue in the low byte; a COLORREF holds red there.
+  for (int index = 0; index < width_ * height_; ++index) {
+    const std::uint32_t pixel = pixels[index];
+    pixels_.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+  }
+  SelectObject(memoryDc.get(), previous);
+}
+
+bool ClientPixels::RowsAre(int top, int bottom, COLORREF color) const {
+  for (int y = top; y < bottom && y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (pixels_[static_cast<std::size_t>(y * width_ + x)] != color) return false;
+    }
+  }
+  return true;
+}
+
+std::string ClientPixels::DifferenceFrom(const ClientPixels& other) const {
+  if (width_ != other.width_ || height_ != other.height_) {
+    return std::to_string(width_) + "x" + std::to_string(height_) + " against " +
+           std::to_string(other.width_) + "x" + std::to_string(other.height_);
+  }
+  int left = width_;
+  int top = height_;
+  int right = -1;
+  int bottom = -1;
+  int count = 0;
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const auto at = static_cast<std::size_t>(y * width_ + x);
+      if (pixels_[at] == other.pixels_[at]) continue;
+      ++count;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (count == 0) return {};
+  return std::to_string(count) + " pixels differ within " + std::to_string(left) + "," +
+         std::to_string(top) + " " + std::to_string(right - left + 1) + "x" +
+         std::to_string(bottom - top + 1);
 }
 
 SentMessageRecorder::SentMessageRecorder(Filter filter) {

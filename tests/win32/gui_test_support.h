@@ -62,6 +62,27 @@ std::vector<std::vector<std::wstring>> ListRows(HWND list);
 // The number on the count label ("プロセス数 : 123" -> 123), or -1.
 int LabelNumber(const std::wstring& labelText);
 
+// A window's client area as it is drawn now, read back from the window's
+// own pixels (children included): one COLORREF-ordered value (0x00BBGGRR)
+// per pixel, row by row.
+class ClientPixels {
+ public:
+  explicit ClientPixels(HWND window);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Whether every pixel of the rows [top, bottom) is `color`.
+  bool RowsAre(int top, int bottom, COLORREF color) const;
+  // Where the two differ, for a failure message: the bounding box of the
+  // differing pixels and how many they are ("" when equal).
+  std::string DifferenceFrom(const ClientPixels& other) const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<COLORREF> pixels_;
+};
+
 // Records the messages sent to windows of this thread while it lives.
 class SentMessageRecorder {
  public:

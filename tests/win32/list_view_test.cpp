@@ -1,6 +1,6 @@
 // The process list as the control shows it: its columns, its rows served
 // from the model, a click that replaces them (repainting the rows once and
-// only them, from the top, with nothing of the old rows left on screen), a
+// only them, with nothing of the old rows left on screen), a
 // header click that changes nothing, and names drawn so that none can hide
 // part of itself or read as another, in characters the list's font draws.
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -133,29 +132,6 @@ TEST_F(ListViewTest, ClickingTheButtonReplacesTheRows) {
   int ownRows = 0;
   for (const auto& row : during) ownRows += row[1] == std::to_wstring(GetCurrentProcessId());
   EXPECT_EQ(ownRows, 1);
-}
-
-TEST_F(ListViewTest, ARefreshLeavesNothingSelectedOrFocused) {
-  ShowForm();
-  const int count = ListItemCount(ListWindow());
-  ASSERT_GT(count, 1);
-  const int chosen = count - 1;
-  LVITEMW state{};
-  state.state = LVIS_SELECTED | LVIS_FOCUSED;
-  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(ListWindow(), LVM_SETITEMSTATE, static_cast<WPARAM>(chosen),
-               reinterpret_cast<LPARAM>(&state));
-  ASSERT_EQ(SendMessageW(ListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 1);
-  ASSERT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
-            chosen);
-
-  SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
-  PumpMessages();
-  ASSERT_GT(ListItemCount(ListWindow()), 1);
-  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
-            -1);
-  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
 }
 
 TEST_F(ListViewTest, TextsAreServedStraightFromTheModelsStrings) {
@@ -333,69 +309,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefreshPaintTest,
                                            RefreshCase{"NoRowsLeft", 3, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The list's client area as drawn, one COLORREF-ordered value (0x00BBGGRR)
-// per pixel, row by row.
-class ClientPixels {
- public:
-  explicit ClientPixels(HWND window) {
-    const RECT client = ClientRectOf(window);
-    width_ = client.right;
-    height_ = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    const std::unique_ptr<std::remove_pointer_t<HDC>, WindowDcRelease> windowDc(
-        GetDC(window), WindowDcRelease{window});
-    const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> memoryDc(
-        CreateCompatibleDC(windowDc.get()));
-    void* bits = nullptr;
-    const std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDelete> bitmap(
-        CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    EXPECT_NE(bitmap, nullptr);
-    if (bitmap == nullptr) return;
-    const HGDIOBJ previous = SelectObject(memoryDc.get(), bitmap.get());
-    EXPECT_TRUE(BitBlt(memoryDc.get(), 0, 0, width_, height_, windowDc.get(), 0, 0, SRCCOPY));
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    // A DIB holds blue in the low byte; a COLORREF holds red there.
-    for (int index = 0; index < width_ * height_; ++index) {
-      const std::uint32_t pixel = pixels[index];
-      pixels_.push_back(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
-    }
-    SelectObject(memoryDc.get(), previous);
-  }
-
-  // Whether every pixel of the rows [top, bottom) is `color`.
-  bool RowsAre(int top, int bottom, COLORREF color) const {
-    for (int y = top; y < bottom && y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        if (pixels_[static_cast<std::size_t>(y * width_ + x)] != color) return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  struct WindowDcRelease {
-    HWND window;
-    void operator()(HDC dc) const noexcept { ReleaseDC(window, dc); }
-  };
-  struct MemoryDcDelete {
-    void operator()(HDC dc) const noexcept { DeleteDC(dc); }
-  };
-  struct GdiObjectDelete {
-    void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
-  };
-
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<COLORREF> pixels_;
-};
-
 using ShrinkingListTest = ServedRowsTest;
 
 // Read back from the screen: what was drawn below the third row (old rows)
@@ -418,26 +331,6 @@ TEST_F(ShrinkingListTest, LeavesNoOldRowDrawnBelowTheLastRow) {
   EXPECT_FALSE(shown.RowsAre(third.top, third.bottom, background)) << "no third row drawn";
   EXPECT_TRUE(shown.RowsAre(third.bottom, client.bottom, background));
 }
-
-// A refresh shows the new rows from the first, wherever the list was
-// scrolled to, whether the count changes or not.
-class ScrolledListTest : public ServedRowsTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(ScrolledListTest, StartsAgainAtTheTop) {
-  ServeNumbered(200, u"old");
-  ShowForm();
-  SendMessageW(ListWindow(), LVM_ENSUREVISIBLE, 199, FALSE);
-  PumpMessages();
-  ASSERT_GT(SendMessageW(ListWindow(), LVM_GETTOPINDEX, 0, 0), 0);
-
-  ServeNumbered(GetParam(), u"new");
-  Click();
-  EXPECT_EQ(ListItemCount(ListWindow()), GetParam());
-  EXPECT_EQ(SendMessageW(ListWindow(), LVM_GETTOPINDEX, 0, 0), 0);
-  EXPECT_EQ(ListItemText(ListWindow(), 0, 0), L"new0");
-}
-
-INSTANTIATE_TEST_SUITE_P(RowsAfter, ScrolledListTest, ::testing::Values(200, 150, 250));
 
 // The list's font draws every character an escape is made of as a glyph
 // of its own, not as the missing-glyph box.

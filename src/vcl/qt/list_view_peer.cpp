@@ -1,7 +1,6 @@
 #include "vcl/qt/list_view_peer.h"
 
 #include <QAccessible>
-#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <cstddef>
@@ -72,41 +71,43 @@ ListViewPeer::ListViewPeer(TListView& listView, QWidget* parent)
   for (std::size_t column = 0; column < listView.Columns.size(); ++column) {
     header.resizeSection(static_cast<int>(column), listView.Columns[column].Width);
   }
-  view.viewport()->installEventFilter(&paintWatcher_);
-}
-
-bool ListViewPeer::PaintWatcher::eventFilter(QObject* /*watched*/, QEvent* event) {
-  // Inside a bracket the rows are being replaced, and the view is told when
-  // it closes.
-  if (event->type() == QEvent::Paint && peer_.view_ && !peer_.listView_.Items().Updating() &&
-      peer_.listView_.Items().Count() == peer_.shownCount_) {
-    peer_.UpdateShownTexts();
-  }
-  return false;
 }
 
 void ListViewPeer::BoundsChanged() {
   ApplyBounds(listView_, view_.get());
 }
 
-void ListViewPeer::ItemsChanged() {
-  const int count = listView_.Items().Count();
-  if (count != shownCount_ || !view_) {
-    shownCount_ = count;
-    model_.ItemsChanged();
-    shownTexts_.Forget();
-    return;
-  }
+int ListViewPeer::TopIndex() {
+  if (!view_) return 0;
+  const QModelIndex top = view_.get()->indexAt(QPoint(0, 0));
+  return top.isValid() ? top.row() : 0;
+}
+
+void ListViewPeer::ClearSelection() {
+  if (view_) view_.get()->selectionModel()->clear();
+}
+
+void ListViewPeer::RowsReplaced(int top) {
+  model_.ItemsChanged();
+  if (!view_) return;
   QTreeView& view = *view_.get();
-  // A refresh ends the selection and the current row, as the reset does.
-  view.selectionModel()->clear();
+  if (listView_.Items().Count() > 0) {
+    view.scrollTo(model_.index(top, 0), QAbstractItemView::PositionAtTop);
+  }
+  // The rows in view are painted next, with these texts.
+  UpdateShownTexts();
+}
+
+void ListViewPeer::RowsUpdated(int first, int last) {
+  if (!view_) return;
+  QTreeView& view = *view_.get();
   for (const auto& [row, column] : UpdateShownTexts()) model_.CellChanged(row, column);
   // The cells out of view were not compared; a screen reader may still be
   // showing some of them.
-  if (count > 0 && QAccessible::isActive()) {
+  if (QAccessible::isActive()) {
     QAccessibleTableModelChangeEvent event(&view, QAccessibleTableModelChangeEvent::DataChanged);
-    event.setFirstRow(0);
-    event.setLastRow(count - 1);
+    event.setFirstRow(first);
+    event.setLastRow(last);
     event.setFirstColumn(0);
     event.setLastColumn(model_.columnCount() - 1);
     QAccessible::updateAccessibility(&event);

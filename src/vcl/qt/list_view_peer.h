@@ -3,7 +3,6 @@
 // repaints only the cells in view whose text changed.
 #pragma once
 
-#include <QObject>
 #include <QTreeView>
 #include <vector>
 
@@ -20,22 +19,13 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
  public:
   ListViewPeer(TListView& listView, QWidget* parent);
   void BoundsChanged() override;
-  void ItemsChanged() override;
+  int TopIndex() override;
+  void ClearSelection() override;
+  void RowsReplaced(int top) override;
+  void RowsUpdated(int first, int last) override;
   QWidget* Widget() const override { return view_.get(); }
 
  private:
-  // Keeps what the rows in view show each time the view paints them: rows
-  // that scrolled into view, or came into view as the window was shown or
-  // grew, show the list's texts from then until the next refresh.
-  class PaintWatcher final : public QObject {
-   public:
-    explicit PaintWatcher(ListViewPeer& peer) : peer_(peer) {}
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-   private:
-    ListViewPeer& peer_;
-  };
-
   // Keeps the texts of the rows in view now; returns the cells that differ
   // from what they showed.
   const std::vector<ShownTexts::Cell>& UpdateShownTexts();
@@ -45,9 +35,7 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   ListItemsModel model_;
   ListCellDelegate delegate_;
   NativeWidget<QTreeView> view_;
-  int shownCount_ = 0;  // the row count the view was last reset to
   ShownTexts shownTexts_;
-  PaintWatcher paintWatcher_{*this};
 };
 
 }  // namespace vcl::qt

@@ -1,8 +1,8 @@
-// The texts the rows in a list's view show, kept at each refresh and each
-// repaint, so that a refresh that keeps the row count repaints only the
-// cells whose text changed. Only the rows in view are kept, a few dozen
-// however long the list is: a row out of view is drawn from the list itself
-// when it scrolls in. A row not kept counts as changed.
+// The texts the rows in a list's view show, kept at each refresh, so that a
+// refresh that keeps the row count repaints only the cells whose text
+// changed. Only the rows in view are kept, a few dozen however long the list
+// is: a row out of view is drawn from the list itself when it scrolls in. A
+// row not kept (one that came into view since) counts as changed.
 #pragma once
 
 #include <utility>

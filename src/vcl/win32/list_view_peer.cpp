@@ -51,7 +51,7 @@ ListViewPeer::ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView)
   SetFont(widgetSet.Font(listView.Font()));
   header_ = reinterpret_cast<HWND>(SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
   InsertColumns();
-  ItemsChanged();
+  SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(listView.Items().Count()), 0);
 }
 
 DWORD ListViewPeer::Style() const {
@@ -80,11 +80,13 @@ void ListViewPeer::InsertColumns() {
   }
 }
 
-void ListViewPeer::ItemsChanged() {
-  // New rows, not the old ones changed: like a list that was emptied and
-  // filled again, nothing stays selected and the view starts at the top.
-  ClearSelectionAndFocus();
+int ListViewPeer::TopIndex() {
+  return static_cast<int>(SendMessageW(Handle(), LVM_GETTOPINDEX, 0, 0));
+}
+
+void ListViewPeer::RowsReplaced(int top) {
   const int count = listView_.Items().Count();
+  const int headerWidth = HeaderWidth();
   // Setting the count redraws both scroll bars there and then, even for an
   // unchanged count (under Wine that is several blits of the theme's images
   // and many calls to its server), so it is set only when it changes. It
@@ -94,8 +96,33 @@ void ListViewPeer::ItemsChanged() {
     SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
-  if (count > 0) SendMessageW(Handle(), LVM_ENSUREVISIBLE, 0, FALSE);
+  ScrollToTop(top);
   InvalidateRows();
+  // The header widens or narrows as the vertical scroll bar comes or goes,
+  // and then paints only what it gained: the divider it drew at its old
+  // right end would stay.
+  if (header_ != nullptr && HeaderWidth() != headerWidth) InvalidateRect(header_, nullptr, TRUE);
+}
+
+void ListViewPeer::RowsUpdated(int /*first*/, int /*last*/) {
+  // Every row may have changed, and the visible ones are repainted.
+  InvalidateRows();
+}
+
+void ListViewPeer::ScrollToTop(int top) {
+  const int current = TopIndex();
+  if (top == current || listView_.Items().Count() == 0) return;
+  // In report view the control scrolls by whole rows, given in pixels.
+  RECT row{};
+  row.left = LVIR_BOUNDS;
+  if (!SendMessageW(Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row))) return;
+  SendMessageW(Handle(), LVM_SCROLL, 0, (top - current) * (row.bottom - row.top));
+}
+
+int ListViewPeer::HeaderWidth() const {
+  RECT header{};
+  if (header_ != nullptr) GetWindowRect(header_, &header);
+  return header.right - header.left;
 }
 
 void ListViewPeer::InvalidateRows() {
@@ -113,7 +140,7 @@ void ListViewPeer::InvalidateRows() {
   InvalidateRect(Handle(), &rows, FALSE);
 }
 
-void ListViewPeer::ClearSelectionAndFocus() {
+void ListViewPeer::ClearSelection() {
   // A state change for item -1 is applied item by item, with notifications
   // for each (so under Wine), which costs as much as the rows listed; only
   // the items that hold a state are changed instead.
@@ -154,7 +181,7 @@ void ListViewPeer::ServeText(LVITEMW& item) {
     return;
   }
   // The model's text itself, NUL-terminated in the row: it stays unchanged
-  // until the next refresh, which tells the control (ItemsChanged) before it
+  // until the next refresh, which tells the control (RowsReplaced/Updated) before it
   // asks again.
   item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text.data()));
 }

@@ -22,14 +22,18 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView);
 
   void BoundsChanged() override { ApplyChildBounds(); }
-  void ItemsChanged() override;
+  int TopIndex() override;
+  void ClearSelection() override;
+  void RowsReplaced(int top) override;
+  void RowsUpdated(int first, int last) override;
   bool Notify(NMHDR& header, LRESULT& result) override;
 
   DWORD Style() const;
 
  private:
   void InsertColumns();
-  void ClearSelectionAndFocus();
+  void ScrollToTop(int top);
+  int HeaderWidth() const;
   void InvalidateRows();
   void ServeText(LVITEMW& item);
   int FindItem(const LVFINDINFOW& find, int start) const;

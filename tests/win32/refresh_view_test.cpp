@@ -1,0 +1,116 @@
+// What a refresh leaves in the window: pixel for pixel what the window
+// draws when it paints everything anew, and the list where it was (the
+// first visible row kept, clamped to the new count) with nothing selected.
+// The cases are the ones the Linux window is tested against.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui_test_support.h"
+#include "native_query.h"
+#include "support/refresh_cases.h"
+#include "vcl/win32/wide_text.h"
+
+namespace win32_testing {
+namespace {
+
+using testing_support::NumberedRows;
+
+// The window over tables of the test's own behind the real binding.
+class ServedTablesTest : public FormTest {
+ protected:
+  void TearDown() override {
+    proclist::RebindNtQuerySystemInformationForTesting(proclist::PlatformModuleLoader());
+    testing_support::FakeNativeQuery::Instance().Reset();
+    FormTest::TearDown();
+  }
+
+  void Click() {
+    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+    PumpMessages();
+  }
+};
+
+// Every window of the form invalidated and erased, then painted: what the
+// window draws anew, from nothing. (A resize and back repaints it all too,
+// but under Wine a list header that shrinks keeps its old right edge drawn.)
+void RepaintWhole(HWND window) {
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  PumpMessages();
+}
+
+class RepaintCaptureTest : public ServedTablesTest,
+                           public ::testing::WithParamInterface<testing_support::RepaintCase> {};
+
+TEST_P(RepaintCaptureTest, TheWindowShowsWhatAWholeRepaintDraws) {
+  const testing_support::RepaintCase& c = GetParam();
+  testing_support::ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
+  ShowForm();
+  ASSERT_EQ(ListItemCount(ListWindow()), c.rowsBefore);
+
+  Click();
+  ASSERT_EQ(ListItemCount(ListWindow()), c.rowsAfter);
+  ASSERT_EQ(LabelNumber(TextOf(LabelWindow())), c.rowsAfter);
+  const ClientPixels shown(FormWindow());
+  RepaintWhole(FormWindow());
+  const ClientPixels whole(FormWindow());
+  EXPECT_EQ(shown.DifferenceFrom(whole), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, RepaintCaptureTest,
+                         ::testing::ValuesIn(testing_support::kRepaintCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+int TopRow(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+}
+
+// Scrolls `list` so that `row` is the first in view, or as near as it goes.
+void ScrollTo(HWND list, int row) {
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(ListItemCount(list) - 1), FALSE);
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  PumpMessages();
+}
+
+class RefreshRuleTest : public ServedTablesTest,
+                        public ::testing::WithParamInterface<testing_support::RefreshRuleCase> {};
+
+TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
+  const testing_support::RefreshRuleCase& c = GetParam();
+  testing_support::ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
+  ShowForm();
+  const HWND list = ListWindow();
+  if (c.topBefore > 0) ScrollTo(list, c.topBefore);
+  ASSERT_EQ(TopRow(list), c.topBefore);
+  if (c.selected >= 0) {
+    LVITEMW state{};
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(c.selected),
+                 reinterpret_cast<LPARAM>(&state));
+    ASSERT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  }
+
+  Click();
+  ASSERT_EQ(ListItemCount(list), c.rowsAfter);
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  const int top = TopRow(list);
+  if (c.topAfter == testing_support::kToTheEnd) {
+    EXPECT_LT(top, c.topBefore);
+    SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(c.rowsAfter - 1), FALSE);
+    EXPECT_EQ(TopRow(list), top) << "not scrolled to the end";
+  } else {
+    EXPECT_EQ(top, c.topAfter);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, RefreshRuleTest,
+                         ::testing::ValuesIn(testing_support::kRefreshRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace win32_testing
