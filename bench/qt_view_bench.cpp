@@ -3,11 +3,18 @@
 // served by a fake query behind the real binding, each refresh changing
 // the CPU time of a few processes as a live table does. The view is a view
 // of the rows: it should cost what is visible, not what is listed.
+//
+// Beside it, what the view's two departures from a plain Qt view buy: the
+// list's own cell delegate against Qt's (at a refresh that keeps the row
+// count, at one that changes it, and at a repaint of the whole list, as a
+// scroll or an expose asks), and the repaint of only the changed cells
+// against a repaint of every visible one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +73,39 @@ class QtForm {
   }
   int RowCount() const { return view_->model()->rowCount(); }
 
+  // The list's own delegate, or Qt's.
+  void UseOwnDelegate(bool own) {
+    if (ownDelegate_ == nullptr) ownDelegate_ = view_->itemDelegate();
+    QAbstractItemDelegate* const wanted = own ? ownDelegate_ : &styleDelegate_;
+    if (view_->itemDelegate() == wanted) return;
+    const int paintsBefore = paintCounter_.paints;
+    view_->setItemDelegate(wanted);
+    if (!SettleUntilPainted(paintsBefore)) {
+      std::fprintf(stderr, "the new delegate did not repaint the list\n");
+      std::exit(1);
+    }
+  }
+  // The whole list painted again, as a scroll or an expose asks.
+  void RepaintWhole() {
+    const int paintsBefore = paintCounter_.paints;
+    view_->viewport()->update();
+    if (!SettleUntilPainted(paintsBefore)) {
+      std::fprintf(stderr, "the list was not repainted\n");
+      std::exit(1);
+    }
+  }
+  // A refresh whose rows are all repainted, as a view that does not compare
+  // the visible cells with what they showed repaints them.
+  void RefreshRepaintingEveryVisibleCell() {
+    const int paintsBefore = paintCounter_.paints;
+    form_->Button1Click(form_->Button1);
+    view_->viewport()->update();
+    if (!SettleUntilPainted(paintsBefore)) {
+      std::fprintf(stderr, "the refresh did not repaint the list\n");
+      std::exit(1);
+    }
+  }
+
  private:
   // Runs the event loop until the list has been painted since `paints`;
   // false if that has not happened within a second.
@@ -83,6 +123,8 @@ class QtForm {
   TForm1* form_ = nullptr;
   QTreeView* view_ = nullptr;
   PaintCounter paintCounter_;
+  QAbstractItemDelegate* ownDelegate_ = nullptr;
+  QStyledItemDelegate styleDelegate_;
 };
 
 // Two tables of `count` records that differ as two refreshes of a live
@@ -109,6 +151,25 @@ SnapshotPair& SnapshotsOf(std::int64_t count) {
   return *pair;
 }
 
+// Two tables a process apart, as a refresh finds when a process started or
+// ended: the row count changes. Their counts are not a SnapshotPair's, so
+// that every refresh changes what the view shows, whatever ran before.
+struct CountChangePair {
+  explicit CountChangePair(std::size_t count)
+      : first(proclist::bench::RealisticRecords(count + 1)),
+        second(proclist::bench::RealisticRecords(count + 2)) {}
+
+  proclist::bench::SyntheticSnapshot first;
+  proclist::bench::SyntheticSnapshot second;
+};
+
+CountChangePair& CountChangesOf(std::int64_t count) {
+  static std::map<std::int64_t, std::unique_ptr<CountChangePair>> snapshots;
+  auto& pair = snapshots[count];
+  if (!pair) pair = std::make_unique<CountChangePair>(static_cast<std::size_t>(count));
+  return *pair;
+}
+
 // One window of each kind for the whole run, as the program has one: each
 // refresh reuses the rows of the one before. Ended in main(), while Qt is
 // still whole; Qt does not survive widgets destroyed at exit.
@@ -128,18 +189,25 @@ proclist::bench::HeadlessForm& FormOf<proclist::bench::HeadlessForm>() {
   return *headlessForm;
 }
 
+// Of two tables, the one `form` does not show now, which it is then served:
+// each form's refreshes alternate between the two, across the benchmark's
+// runs too, so that every refresh changes the table it shows.
+const proclist::bench::SyntheticSnapshot& NextTable(const void* form,
+                                                    const proclist::bench::SyntheticSnapshot& a,
+                                                    const proclist::bench::SyntheticSnapshot& b) {
+  static std::map<const void*, const proclist::bench::SyntheticSnapshot*> shown;
+  const proclist::bench::SyntheticSnapshot*& table = shown[form];
+  table = table == &a ? &b : &a;
+  return *table;
+}
+
 template <class Form>
 void BM_Refresh(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   SnapshotPair& snapshots = SnapshotsOf(count);
   Form& form = FormOf<Form>();
-  // Each form's refreshes alternate between the two tables, across the
-  // benchmark's runs too, so that every refresh changes the table it shows.
-  static std::map<std::int64_t, bool> servesSecond;
-  bool& second = servesSecond[count];
   for (auto _ : state) {
-    second = !second;
-    proclist::bench::ServeSyntheticSnapshot(second ? snapshots.second : snapshots.first);
+    proclist::bench::ServeSyntheticSnapshot(NextTable(&form, snapshots.first, snapshots.second));
     form.Refresh();
   }
   if (form.RowCount() != count) {
@@ -151,7 +219,57 @@ void BM_Refresh(benchmark::State& state) {
 }
 
 void BM_Refresh_QtView(benchmark::State& state) {
+  FormOf<QtForm>().UseOwnDelegate(true);
   BM_Refresh<QtForm>(state);
+}
+
+// The departures, each against the view without it (BM_Refresh_QtView is
+// the view with both). `own`: the list's own delegate rather than Qt's.
+void BM_QtSameCount_StyleDelegate(benchmark::State& state) {
+  FormOf<QtForm>().UseOwnDelegate(false);
+  BM_Refresh<QtForm>(state);
+}
+
+void BM_QtSameCount_EveryVisibleCell(benchmark::State& state) {
+  const std::int64_t count = state.range(0);
+  SnapshotPair& snapshots = SnapshotsOf(count);
+  QtForm& form = FormOf<QtForm>();
+  form.UseOwnDelegate(true);
+  for (auto _ : state) {
+    proclist::bench::ServeSyntheticSnapshot(NextTable(&form, snapshots.first, snapshots.second));
+    form.RefreshRepaintingEveryVisibleCell();
+  }
+  state.counters["records"] = static_cast<double>(count);
+}
+
+void CountChange(benchmark::State& state, bool own) {
+  const std::int64_t count = state.range(0);
+  CountChangePair& snapshots = CountChangesOf(count);
+  QtForm& form = FormOf<QtForm>();
+  form.UseOwnDelegate(own);
+  for (auto _ : state) {
+    proclist::bench::ServeSyntheticSnapshot(NextTable(&form, snapshots.first, snapshots.second));
+    form.Refresh();
+  }
+  state.counters["records"] = static_cast<double>(count);
+}
+void BM_QtCountChange_OwnDelegate(benchmark::State& state) {
+  CountChange(state, true);
+}
+void BM_QtCountChange_StyleDelegate(benchmark::State& state) {
+  CountChange(state, false);
+}
+
+void Repaint(benchmark::State& state, bool own) {
+  QtForm& form = FormOf<QtForm>();
+  form.UseOwnDelegate(own);
+  for (auto _ : state) form.RepaintWhole();
+}
+void BM_QtRepaint_OwnDelegate(benchmark::State& state) {
+  Repaint(state, true);
+}
+void BM_QtRepaint_StyleDelegate(benchmark::State& state) {
+  Repaint(state, false);
 }
 void BM_Refresh_NoView(benchmark::State& state) {
   BM_Refresh<proclist::bench::HeadlessForm>(state);
@@ -169,6 +287,28 @@ BENCHMARK(BM_Refresh_NoView)
     ->Arg(100'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSameCount_StyleDelegate)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtSameCount_EveryVisibleCell)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtCountChange_OwnDelegate)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtCountChange_StyleDelegate)
+    ->ArgName("records")
+    ->Arg(10'000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtRepaint_OwnDelegate)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtRepaint_StyleDelegate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,8 +2,13 @@
 // draws (the background and selection by the style; the text in the cell's
 // font, alignment and colour, elided when it does not fit), with the text
 // shaped once, where the style shapes it five times to measure and place it
-// and once more to draw it. Shaping was most of the cost of a repaint, and
-// every refresh repaints every visible cell.
+// and once more to draw it. A refresh that keeps the row count repaints only
+// the cells whose text changed, and there it makes no difference; a refresh
+// that changes the count, a scroll and an expose repaint every visible cell,
+// and there it pays: bench_qt_view (offscreen, 10,000 rows, the form's
+// 423x197 window) measured a whole repaint of the list at 0.59-0.77 ms
+// against 1.01-1.17 ms with Qt's delegate, and a refresh that changes the
+// count at 5.2-6.1 ms against 6.1-7.2 ms (two runs, medians of 15).
 #pragma once
 
 #include <QStyledItemDelegate>

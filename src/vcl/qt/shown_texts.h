@@ -3,6 +3,9 @@
 // changed. Only the rows in view are kept, a few dozen however long the list
 // is: a row out of view is drawn from the list itself when it scrolls in. A
 // row not kept (one that came into view since) counts as changed.
+// bench_qt_view measured such a refresh of 10,000 rows, one visible cell
+// changed, at 3.3-3.6 ms against 3.8-5.0 ms when every visible cell is
+// repainted (two runs, medians of 15).
 #pragma once
 
 #include <utility>
