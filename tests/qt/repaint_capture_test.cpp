@@ -93,8 +93,10 @@ TEST_P(RepaintCaptureTest, TheWindowShowsWhatAWholeRepaintDraws) {
   // before the refresh.
   Window().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  List().scrollTo(Model().index(c.topBefore, 0), QAbstractItemView::PositionAtTop);
   Settle();
   ASSERT_EQ(Model().rowCount(), c.rowsBefore);
+  ASSERT_EQ(List().indexAt(QPoint(0, 0)).row(), c.topBefore);
 
   QTest::mouseClick(&Button(), Qt::LeftButton);
   ASSERT_EQ(Model().rowCount(), c.rowsAfter);

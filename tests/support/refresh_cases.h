@@ -30,12 +30,14 @@ inline Snapshot NumberedRows(int count, int generation = 0) {
   return snapshot;
 }
 
-// A window shown with `rowsBefore` rows, refreshed once to `rowsAfter` rows
-// of the next generation.
+// A window shown with `rowsBefore` rows, scrolled so that row `topBefore`
+// is the first in view, refreshed once to `rowsAfter` rows of the next
+// generation.
 struct RepaintCase {
   std::string_view name;
   int rowsBefore;
   int rowsAfter;
+  int topBefore = 0;
 };
 
 inline constexpr RepaintCase kRepaintCases[] = {
@@ -43,6 +45,8 @@ inline constexpr RepaintCase kRepaintCases[] = {
     {"CountGainsADigit", 8, 14},
     {"CountLosesADigit", 14, 8},
     {"CountGainsTwoDigits", 18, 1021},
+    {"ScrolledCellsChange", 200, 200, 100},
+    {"ScrolledCountChanges", 200, 250, 100},
 };
 
 // A list of `rowsBefore` rows scrolled so that row `topBefore` is the first

@@ -42,6 +42,17 @@ void RepaintWhole(HWND window) {
   PumpMessages();
 }
 
+int TopRow(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+}
+
+// Scrolls `list` so that `row` is the first in view, or as near as it goes.
+void ScrollTo(HWND list, int row) {
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(ListItemCount(list) - 1), FALSE);
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+  PumpMessages();
+}
+
 class RepaintCaptureTest : public ServedTablesTest,
                            public ::testing::WithParamInterface<testing_support::RepaintCase> {};
 
@@ -50,6 +61,8 @@ TEST_P(RepaintCaptureTest, TheWindowShowsWhatAWholeRepaintDraws) {
   testing_support::ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
   ShowForm();
   ASSERT_EQ(ListItemCount(ListWindow()), c.rowsBefore);
+  if (c.topBefore > 0) ScrollTo(ListWindow(), c.topBefore);
+  ASSERT_EQ(TopRow(ListWindow()), c.topBefore);
 
   Click();
   ASSERT_EQ(ListItemCount(ListWindow()), c.rowsAfter);
@@ -63,17 +76,6 @@ TEST_P(RepaintCaptureTest, TheWindowShowsWhatAWholeRepaintDraws) {
 INSTANTIATE_TEST_SUITE_P(Refreshes, RepaintCaptureTest,
                          ::testing::ValuesIn(testing_support::kRepaintCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-int TopRow(HWND list) {
-  return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
-}
-
-// Scrolls `list` so that `row` is the first in view, or as near as it goes.
-void ScrollTo(HWND list, int row) {
-  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(ListItemCount(list) - 1), FALSE);
-  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
-  PumpMessages();
-}
 
 class RefreshRuleTest : public ServedTablesTest,
                         public ::testing::WithParamInterface<testing_support::RefreshRuleCase> {};
