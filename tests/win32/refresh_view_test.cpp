@@ -4,6 +4,8 @@
 // The cases are the ones the Linux window is tested against.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,54 @@ void RepaintWhole(HWND window) {
                RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   PumpMessages();
 }
+
+// A refresh that keeps the row count repaints the rows in view whose texts
+// changed, and asks for their texts only: none when nothing changed.
+struct ChangedRowsCase {
+  const char* name;
+  std::set<int> changed;  // rows whose thread count changes, of 8
+};
+
+void PrintTo(const ChangedRowsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChangedRowsTest : public ServedTablesTest,
+                        public ::testing::WithParamInterface<ChangedRowsCase> {};
+
+TEST_P(ChangedRowsTest, RepaintsOnlyTheRowsWhoseTextsChanged) {
+  const ChangedRowsCase& c = GetParam();
+  testing_support::Snapshot after = NumberedRows(8);
+  for (const int row : c.changed) after[static_cast<std::size_t>(row)].threadCount = 9;
+  testing_support::ServeSnapshots({NumberedRows(8), after});
+  ShowForm();
+  const HWND list = ListWindow();
+  const HWND form = FormWindow();
+  int listPaints = 0;
+  std::set<int> rowsAsked;
+  {
+    SentMessageRecorder sent([&](const CWPSTRUCT& message) {
+      if (message.hwnd != form || message.message != WM_NOTIFY) return;
+      const auto* info = reinterpret_cast<const NMLVDISPINFOW*>(message.lParam);
+      if (info->hdr.hwndFrom == list && info->hdr.code == LVN_GETDISPINFOW) {
+        rowsAsked.insert(info->item.iItem);
+      }
+    });
+    RetrievedMessageRecorder retrieved([&](const MSG& message) {
+      if (message.message == WM_PAINT && message.hwnd == list) ++listPaints;
+    });
+    Click();
+  }
+  EXPECT_EQ(rowsAsked, c.changed);
+  EXPECT_EQ(listPaints, c.changed.empty() ? 0 : 1);
+  EXPECT_EQ(ListItemText(list, 2, 3), c.changed.contains(2) ? L"9" : L"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, ChangedRowsTest,
+                         ::testing::Values(ChangedRowsCase{"NothingChanged", {}},
+                                           ChangedRowsCase{"OneRow", {2}},
+                                           ChangedRowsCase{"TwoRows", {0, 6}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 int TopRow(HWND list) {
   return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));

@@ -10,8 +10,8 @@
 #include "vcl/qt/list_cell_delegate.h"
 #include "vcl/qt/list_items_model.h"
 #include "vcl/qt/native_widget.h"
-#include "vcl/qt/shown_texts.h"
 #include "vcl/qt/widget_peer.h"
+#include "vcl/shown_texts.h"
 
 namespace vcl::qt {
 

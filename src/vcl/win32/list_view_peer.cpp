@@ -1,5 +1,6 @@
 #include "vcl/win32/list_view_peer.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "vcl/display_text.h"
@@ -98,6 +99,8 @@ void ListViewPeer::RowsReplaced(int top) {
   }
   ScrollToTop(top);
   InvalidateRows();
+  // The rows in view are painted next, with these texts.
+  UpdateShownTexts();
   // The header widens or narrows as the vertical scroll bar comes or goes,
   // and then paints only what it gained: the divider it drew at its old
   // right end would stay.
@@ -105,8 +108,28 @@ void ListViewPeer::RowsReplaced(int top) {
 }
 
 void ListViewPeer::RowsUpdated(int /*first*/, int /*last*/) {
-  // Every row may have changed, and the visible ones are repainted.
-  InvalidateRows();
+  // Only the cells in view whose text changed are painted again, over what
+  // they showed. A changed name repaints its whole row: the first column's
+  // rectangle is the row's.
+  for (const auto& [row, column] : UpdateShownTexts()) {
+    RECT cell{};
+    cell.top = column;
+    cell.left = LVIR_BOUNDS;
+    if (SendMessageW(Handle(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(row),
+                     reinterpret_cast<LPARAM>(&cell))) {
+      InvalidateRect(Handle(), &cell, FALSE);
+    }
+  }
+}
+
+const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {
+  const TListItems& items = listView_.Items();
+  const int count = items.Count();
+  const int first = TopIndex();
+  // The rows wholly in view and the one cut off below them.
+  const auto perPage = static_cast<int>(SendMessageW(Handle(), LVM_GETCOUNTPERPAGE, 0, 0));
+  const int last = count > 0 ? std::min(count - 1, first + perPage) : -1;
+  return shownTexts_.Update(items, static_cast<int>(listView_.Columns.size()), first, last);
 }
 
 void ListViewPeer::ScrollToTop(int top) {

@@ -1,15 +1,18 @@
 // The list view's window: an owner-data SysListView32 over the model's
 // rows. The control keeps only the row count; it asks for each text it
 // paints and gets a pointer into the model's own string, so there is no
-// second copy of the rows and a refresh costs one repaint. Only a text that
-// must be drawn otherwise than it is (vcl/display_text.h) is served from a
-// copy of the peer's own.
+// second copy of the rows and a refresh costs one repaint: of the rows in
+// view when the count changed, else of the cells in view whose text did.
+// Only a text that must be drawn otherwise than it is (vcl/display_text.h)
+// is served from a copy of the peer's own.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "vcl/comctrls.h"
+#include "vcl/shown_texts.h"
 #include "vcl/win32/native_window.h"
 #include "vcl/win32/win32_api.h"
 
@@ -35,6 +38,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   void ScrollToTop(int top);
   int HeaderWidth() const;
   void InvalidateRows();
+  // Keeps the texts of the rows in view now; returns the cells that differ
+  // from what they showed.
+  const std::vector<ShownTexts::Cell>& UpdateShownTexts();
   void ServeText(LVITEMW& item);
   int FindItem(const LVFINDINFOW& find, int start) const;
 
@@ -47,6 +53,7 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   // than that allocates nothing.
   std::array<String, 3> displayCopies_;
   std::size_t nextDisplayCopy_ = 0;
+  ShownTexts shownTexts_;
 };
 
 }  // namespace vcl::win32

@@ -1,8 +1,8 @@
-#include "vcl/qt/shown_texts.h"
+#include "vcl/shown_texts.h"
 
 #include <cstddef>
 
-namespace vcl::qt {
+namespace vcl {
 
 const std::vector<ShownTexts::Cell>& ShownTexts::Update(const TListItems& items, int columns,
                                                         int first, int last) {
@@ -32,4 +32,4 @@ const String* ShownTexts::Kept(int row, int column, int columns) const {
                 static_cast<std::size_t>(column)];
 }
 
-}  // namespace vcl::qt
+}  // namespace vcl

@@ -1,11 +1,13 @@
 // The texts the rows in a list's view show, kept at each refresh, so that a
 // refresh that keeps the row count repaints only the cells whose text
-// changed. Only the rows in view are kept, a few dozen however long the list
-// is: a row out of view is drawn from the list itself when it scrolls in. A
-// row not kept (one that came into view since) counts as changed.
-// bench_qt_view measured such a refresh of 10,000 rows, one visible cell
-// changed, at 3.3-3.6 ms against 3.8-5.0 ms when every visible cell is
-// repainted (two runs, medians of 15).
+// changed, in either view. Only the rows in view are kept, a few dozen
+// however long the list is: a row out of view is drawn from the list itself
+// when it scrolls in. A row not kept (one that came into view since) counts
+// as changed. At 10,000 rows, a refresh that changes one visible cell took
+// 3.3-3.6 ms in the Qt view (bench_qt_view, offscreen) against 3.8-5.0 ms
+// when every visible cell is repainted, and 5.8-6.3 ms in the Win32 view
+// (bench_win32_view, under Wine) against 7.2-9.6 ms (medians of 9 to 15
+// repetitions, two or three runs each).
 #pragma once
 
 #include <utility>
@@ -13,7 +15,7 @@
 
 #include "vcl/comctrls.h"
 
-namespace vcl::qt {
+namespace vcl {
 
 class ShownTexts {
  public:
@@ -41,4 +43,4 @@ class ShownTexts {
   std::vector<Cell> changed_;
 };
 
-}  // namespace vcl::qt
+}  // namespace vcl
