@@ -26,8 +26,6 @@ class ShownTexts {
   // cells that differ or were not kept, row by row. The result lives until
   // the next call.
   const std::vector<Cell>& Update(const TListItems& items, int columns, int first, int last);
-  // Nothing shown is kept (the rows were replaced).
-  void Forget() { rows_ = 0; }
 
  private:
   const String* Kept(int row, int column, int columns) const;
