@@ -22,7 +22,9 @@ void Fill(vcl::TListView& list, const std::vector<std::u16string>& second) {
   items.Clear();
   for (std::size_t i = 0; i < second.size(); ++i) {
     vcl::TListItem& item = items.Add();
-    item.SetCaption(u"r" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+    std::u16string caption = u"r";
+    caption.push_back(static_cast<char16_t>(u'0' + i));
+    item.SetCaption(caption);
     item.SubItems.Add(second[i]);
   }
   items.EndUpdate();
