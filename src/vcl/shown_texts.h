@@ -4,10 +4,10 @@
 // however long the list is: a row out of view is drawn from the list itself
 // when it scrolls in. A row not kept (one that came into view since) counts
 // as changed. At 10,000 rows, a refresh that changes one visible cell took
-// 3.3-3.6 ms in the Qt view (bench_qt_view, offscreen) against 3.8-5.0 ms
+// 2.9-3.6 ms in the Qt view (bench_qt_view, offscreen) against 3.3-5.0 ms
 // when every visible cell is repainted, and 5.8-6.3 ms in the Win32 view
 // (bench_win32_view, under Wine) against 7.2-9.6 ms (medians of 9 to 15
-// repetitions, two or three runs each).
+// repetitions, three runs each).
 #pragma once
 
 #include <utility>
