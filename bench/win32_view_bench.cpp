@@ -1,9 +1,12 @@
 // A whole refresh through the real Win32 window (the owner-data list view,
 // shown and painted on the display) against the same refresh with no view
-// attached, over the same synthetic snapshot served by a fake query behind
-// the real binding. The list holds only the row count and asks for the
-// texts it paints, so the view should cost what is visible, not what is
-// listed.
+// attached, over the same synthetic snapshots served by a fake query behind
+// the real binding. The refreshes alternate between two tables that differ,
+// as two refreshes of a live table do, in the CPU time of a few processes
+// (one in 64, one of them in view), so the count stays and each refresh
+// repaints the cells in view that changed. The list holds only the row
+// count and asks for the texts it paints, so the view should cost what is
+// visible, not what is listed.
 //
 //   bench_win32_view.exe [--benchmark_repetitions=N] [--benchmark_min_time=S]
 //                        [--benchmark_out=FILE.json]
@@ -20,6 +23,7 @@
 #include "Unit1.h"
 #include "common/headless_form.h"
 #include "common/interleaved_timer.h"
+#include "common/realistic_values.h"
 #include "common/synthetic_query.h"
 #include "utf.h"
 #include "vcl/forms.h"
@@ -97,11 +101,40 @@ class Win32Form {
   HWND list_ = nullptr;
 };
 
-SyntheticSnapshot& SnapshotOf(int count) {
-  static std::map<int, std::unique_ptr<SyntheticSnapshot>> snapshots;
-  std::unique_ptr<SyntheticSnapshot>& snapshot = snapshots[count];
-  if (!snapshot) snapshot = std::make_unique<SyntheticSnapshot>(static_cast<std::size_t>(count));
-  return *snapshot;
+// `count` records, and the same with the CPU time of one process in 64
+// moved on (the second row among them).
+struct SnapshotPair {
+  explicit SnapshotPair(int count)
+      : first(proclist::bench::RealisticRecords(static_cast<std::size_t>(count))),
+        second(Busier(count)) {}
+
+  static std::vector<testing_support::FixtureRecord> Busier(int count) {
+    std::vector<testing_support::FixtureRecord> records =
+        proclist::bench::RealisticRecords(static_cast<std::size_t>(count));
+    for (std::size_t i = 1; i < records.size(); i += 64) records[i].userTime += 10'000'000;
+    return records;
+  }
+
+  SyntheticSnapshot first;
+  SyntheticSnapshot second;
+};
+
+SnapshotPair& SnapshotsOf(int count) {
+  static std::map<int, std::unique_ptr<SnapshotPair>> snapshots;
+  std::unique_ptr<SnapshotPair>& pair = snapshots[count];
+  if (!pair) pair = std::make_unique<SnapshotPair>(count);
+  return *pair;
+}
+
+enum class Side { kView, kNoView };
+
+// Serves a side the table of `count` records that it does not show now.
+void ServeNext(Side side, int count) {
+  static std::map<Side, const SyntheticSnapshot*> shown;
+  const SnapshotPair& pair = SnapshotsOf(count);
+  const SyntheticSnapshot*& table = shown[side];
+  table = table == &pair.first ? &pair.second : &pair.first;
+  proclist::bench::ServeSyntheticSnapshot(*table);
 }
 
 template <class Form>
@@ -119,18 +152,26 @@ int main(int argc, char** argv) {
   const proclist::bench::TimingOptions options = proclist::bench::ParseTimingOptions(argc, argv);
   try {
     constexpr int kCounts[] = {10'000, 100'000};
-    for (const int count : kCounts) SnapshotOf(count);
-    // The window's first refresh (at show) is served the smaller snapshot.
-    proclist::bench::ServeSyntheticSnapshot(SnapshotOf(kCounts[0]));
+    for (const int count : kCounts) SnapshotsOf(count);
+    // The window's first refresh (at show) is served a table of the smaller
+    // size.
+    ServeNext(Side::kView, kCounts[0]);
     Win32Form view;
     HeadlessForm noView;
 
     std::vector<proclist::bench::TimedCase> cases;
     for (const int count : kCounts) {
       const std::string records = "/records:" + std::to_string(count) + "/real_time";
-      const auto serve = [count] { proclist::bench::ServeSyntheticSnapshot(SnapshotOf(count)); };
-      cases.push_back({"BM_Refresh_Win32View" + records, serve, [&view] { view.Refresh(); }});
-      cases.push_back({"BM_Refresh_NoView" + records, serve, [&noView] { noView.Refresh(); }});
+      cases.push_back({"BM_Refresh_Win32View" + records, [] {},
+                       [&view, count] {
+                         ServeNext(Side::kView, count);
+                         view.Refresh();
+                       }});
+      cases.push_back({"BM_Refresh_NoView" + records, [] {},
+                       [&noView, count] {
+                         ServeNext(Side::kNoView, count);
+                         noView.Refresh();
+                       }});
     }
     const std::vector<proclist::bench::CaseTimes> results =
         proclist::bench::RunInterleaved(cases, options);
@@ -138,8 +179,9 @@ int main(int argc, char** argv) {
     // Both sides ended on full lists of each size's last repetition; check
     // one of each size once more.
     for (const int count : kCounts) {
-      proclist::bench::ServeSyntheticSnapshot(SnapshotOf(count));
+      ServeNext(Side::kView, count);
       view.Refresh();
+      ServeNext(Side::kNoView, count);
       noView.Refresh();
       CheckRows(view, count, "the Win32 view");
       CheckRows(noView, count, "the form with no view");
