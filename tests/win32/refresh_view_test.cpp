@@ -12,6 +12,7 @@
 
 #include "gui_test_support.h"
 #include "native_query.h"
+#include "platform_hooks.h"
 #include "support/refresh_cases.h"
 #include "vcl/win32/wide_text.h"
 
