@@ -28,17 +28,11 @@ std::uint64_t ReadAddressSized(const std::byte* record, std::size_t offset, std:
 }  // namespace
 
 void ProcessRecord::CopyName(std::u16string& out) const {
-  out.clear();
-  AppendName(out);
-}
-
-void ProcessRecord::AppendName(std::u16string& out) const {
-  const std::size_t start = out.size();
   const std::size_t length = nameBytes.size() / 2;
+  out.resize(length);
   // The span of a null name has no data pointer, which memcpy must not see.
   if (length == 0) return;
-  out.resize(start + length);
-  std::memcpy(out.data() + start, nameBytes.data(), length * 2);
+  std::memcpy(out.data(), nameBytes.data(), length * 2);
 }
 
 ProcessRecords::Iterator::Iterator(const ProcessRecords* owner) : owner_(owner) {

@@ -77,8 +77,6 @@ struct ProcessRecord {
 
   // Assigns the image name to `out` (reusing its storage).
   void CopyName(std::u16string& out) const;
-  // The same, appended to what `out` holds.
-  void AppendName(std::u16string& out) const;
 };
 
 // The records of one snapshot, in chain order, as a forward range:
