@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "vcl/forms.h"
 #include "vcl/property_readers.h"
 
 namespace vcl {
@@ -59,16 +58,16 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_ != nullptr) parent_->controls_.push_back(this);
 }
 
-TForm* TControl::ParentForm() {
+TControl& TControl::TopParent() {
   TControl* control = this;
   while (control->parent_ != nullptr) control = control->parent_;
-  return dynamic_cast<TForm*>(control);
+  return *control;
 }
 
 const TFont& TControl::Font() {
   static const TFont kDefaultFont;
-  const TForm* form = ParentForm();
-  return form != nullptr ? form->FormFont : kDefaultFont;
+  const TFont* font = TopParent().FontForControls();
+  return font != nullptr ? *font : kDefaultFont;
 }
 
 void TControl::SetPeer(std::unique_ptr<TControlPeer> peer) {

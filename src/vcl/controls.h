@@ -71,7 +71,6 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 class TControl;
 class TWinControl;
-class TForm;
 
 // What a backend implements for one control. Every notification is called
 // after the model has changed; the peer reads the new values from the
@@ -108,9 +107,11 @@ class TControl : public TComponent {
   TWinControl* Parent() const { return parent_; }
   void SetParent(TWinControl* parent);
 
-  // The form this control lives on, or null.
-  TForm* ParentForm();
-  // The font the control shows: every control takes its form's font.
+  // The control at the top of this one's parent chain (the form it lives
+  // on), or this control when it has no parent.
+  TControl& TopParent();
+  // The font the control shows: every control takes the font its top
+  // parent gives (a form gives its own), or the default font.
   const TFont& Font();
 
   TControlPeer* Peer() const { return peer_.get(); }
@@ -122,6 +123,9 @@ class TControl : public TComponent {
  protected:
   // Called once a peer is attached, so the control can ask it for sizes.
   virtual void PeerAttached() {}
+  // The font this control gives the controls on it when it is at the top
+  // of their parent chain; null when it gives none.
+  virtual const TFont* FontForControls() const { return nullptr; }
   // Sets a caption field and tells the peer; false when it was unchanged.
   bool ChangeCaption(String& caption, std::u16string_view text);
 

@@ -110,12 +110,10 @@ void TForm::Show() {
     top = std::max(desktop.Top, desktop.Top + (desktop.Height() - frame.cy) / 2);
   }
   SetBounds(left, top, frame.cx, frame.cy);
-  showing_ = true;
   if (peer != nullptr) peer->Show();
 }
 
 void TForm::Close() {
-  showing_ = false;
   if (application_ != nullptr && application_->MainForm() == this) application_->Terminate();
 }
 
@@ -215,7 +213,7 @@ void TApplication::HandleException(const std::exception& error) noexcept {
 }
 
 TApplication* ApplicationOf(TControl& control) {
-  const TForm* form = control.ParentForm();
+  const auto* form = dynamic_cast<const TForm*>(&control.TopParent());
   return form != nullptr ? form->Application() : nullptr;
 }
 

@@ -98,7 +98,6 @@ class TForm : public TWinControl {
   // An error raised by OnShow goes to the application's error report and the
   // window is still shown.
   void Show();
-  bool Showing() const { return showing_; }
   // The user closed the window. Closing the main form ends the application.
   void Close();
 
@@ -113,13 +112,14 @@ class TForm : public TWinControl {
  protected:
   // A form class names its published fields and handlers here.
   virtual void Publish(TPublishedNames& names) = 0;
+  // The controls on a form show its font.
+  const TFont* FontForControls() const override { return &FormFont; }
 
  private:
   friend class TApplication;
   String caption_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
-  bool showing_ = false;
   TApplication* application_ = nullptr;
 };
 

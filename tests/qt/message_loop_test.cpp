@@ -22,7 +22,6 @@ TEST_F(MessageLoopTest, ClosingTheWindowEndsTheLoop) {
 
   EXPECT_TRUE(shownInLoop);
   EXPECT_TRUE(application_.Terminated());
-  EXPECT_FALSE(form_->Showing());
   EXPECT_FALSE(Window().isVisible());
 }
 
