@@ -69,8 +69,6 @@ class NativeFunctionBinding {
   // Throws EJwaLoadLibraryError or EJwaGetProcAddressError.
   void* Address();
 
-  bool IsBound() const { return address_ != nullptr; }
-
  private:
   ModuleLoader* loader_;
   std::string library_;

@@ -182,7 +182,6 @@ class TListItems {
 
   void BeginUpdate() { ++updateCount_; }
   void EndUpdate();
-  bool Updating() const { return updateCount_ > 0; }
 
   void Clear();
   // Appends an empty row. The reference stays valid until the next Clear.

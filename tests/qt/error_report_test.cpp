@@ -128,7 +128,7 @@ TEST_P(ErrorInAClickTest, LeavesTheWindowOpenAndWorking) {
   // The failed refresh emptied the list (the bracket closed on the way out)
   // and the count says so.
   EXPECT_EQ(Model().rowCount(), 0);
-  EXPECT_FALSE(form_->ListView1->Items().Updating());
+  EXPECT_EQ(RowsAtLastReset(), 0);
   EXPECT_EQ(Label().text().toStdU16String(), u"プロセス数 : 0");
 
   ServeSnapshots({NumberedProcesses(2)});

@@ -53,6 +53,9 @@ void FormTest::CreateForm() {
   application_.Initialize();
   application_.MainFormOnTaskBar = true;
   application_.CreateForm(form_);
+  rowsAtLastReset_ = Model().rowCount();
+  QObject::connect(&Model(), &QAbstractItemModel::modelReset, &List(),
+                   [this] { rowsAtLastReset_ = Model().rowCount(); });
 }
 
 void FormTest::CreateAndShowForm() {

@@ -77,10 +77,17 @@ class FormTest : public ::testing::Test {
 
   // Column `column` of every row, as the view's model gives it.
   std::vector<std::u16string> ColumnTexts(int column) const;
+  // The row count as the view was last told it by a model reset (one
+  // comes whenever the count changes): a list left inside its update
+  // bracket leaves it behind the list's own count.
+  int RowsAtLastReset() const { return rowsAtLastReset_; }
 
   vcl::qt::QtWidgetSet widgetSet_;
   vcl::TApplication application_{widgetSet_};
   TForm1* form_ = nullptr;
+
+ private:
+  int rowsAtLastReset_ = 0;
 };
 
 }  // namespace proclist::testing

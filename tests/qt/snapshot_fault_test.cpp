@@ -100,7 +100,7 @@ class SnapshotFaultTest : public FormTest, public testing_support::FaultWindow {
   std::vector<std::u16string> ShownNames() const override { return ColumnTexts(0); }
   std::u16string CountLabel() const override { return Label().text().toStdU16String(); }
   void ExpectWindowConsistent() override {
-    EXPECT_FALSE(form_->ListView1->Items().Updating());
+    EXPECT_EQ(RowsAtLastReset(), form_->ListView1->Items().Count());
     EXPECT_EQ(Model().rowCount(), form_->ListView1->Items().Count());
     EXPECT_TRUE(Window().isVisible());
     EXPECT_FALSE(application_.Terminated());

@@ -26,10 +26,10 @@ TEST(NativeFunctionBinding, UsesTheLoadedModuleAndKeepsTheAddress) {
   ntdll.exports["NtQuerySystemInformation"] = kMarker;
   proclist::NativeFunctionBinding binding(loader, "ntdll.dll", "NtQuerySystemInformation");
 
-  EXPECT_FALSE(binding.IsBound());
+  // Bound on first use, not when made.
+  EXPECT_EQ(loader.findLoadedCalls, 0);
   EXPECT_EQ(binding.Address(), kMarker);
   EXPECT_EQ(binding.Address(), kMarker);
-  EXPECT_TRUE(binding.IsBound());
   EXPECT_EQ(loader.findLoadedCalls, 1);
   EXPECT_EQ(loader.loadCalls, 0);
   EXPECT_EQ(loader.findFunctionCalls, 1);
@@ -76,7 +76,6 @@ TEST(NativeFunctionBinding, MissingFunctionIsReportedAndTriedAgain) {
     EXPECT_EQ(MessageOf(error), "Function not found: ntdll.dll.NtQuerySystemInformation");
     EXPECT_STREQ(error.what(), "Function not found: ntdll.dll.NtQuerySystemInformation");
   }
-  EXPECT_FALSE(binding.IsBound());
   loader.libraries["ntdll.dll"].exports["NtQuerySystemInformation"] = kMarker;
   EXPECT_EQ(binding.Address(), kMarker);
   EXPECT_EQ(loader.findFunctionCalls, 2);

@@ -115,6 +115,22 @@ TEST_F(FormTest, TheLabelWidensToItsText) {
   EXPECT_EQ(form_->Label1->Left(), left);
 }
 
+// Every control shows the font of the form it is on, however deep; one on
+// no form shows the default font.
+TEST_F(FormTest, ControlsShowTheirFormsFont) {
+  Create();
+  form_->FormFont.Name = u"Form font";
+  for (vcl::TControl* control :
+       std::initializer_list<vcl::TControl*>{form_, form_->Panel1, form_->Button1}) {
+    EXPECT_EQ(&control->Font(), &form_->FormFont) << control->Name;
+  }
+  vcl::TPanel panel(nullptr);
+  vcl::TButton button(nullptr);
+  button.SetParent(&panel);
+  EXPECT_EQ(button.Font().Name, vcl::TFont{}.Name);
+  EXPECT_EQ(&button.Font(), &panel.Font());
+}
+
 TEST_F(FormTest, ShowCentresOnTheDesktopButNeverOffIt) {
   struct Case {
     vcl::TRect desktop;
@@ -232,7 +248,16 @@ TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
   items.EndUpdate();
   EXPECT_EQ(told,
             (std::vector<std::string>{"cleared", "replaced top 0", "cleared", "replaced top 0"}));
-  EXPECT_FALSE(items.Updating());
+  // The unmatched EndUpdate left no bracket behind, nor a count below zero
+  // that would let the next bracket tell the view from inside.
+  told.clear();
+  items.BeginUpdate();
+  items.Add();
+  EXPECT_TRUE(told.empty());
+  items.EndUpdate();
+  EXPECT_EQ(told, (std::vector<std::string>{"cleared", "replaced top 0"}));
+  items.Add();
+  EXPECT_EQ(told.size(), 4u);
 }
 
 // What a refill tells the view, by the count before and after it and the

@@ -59,7 +59,10 @@ TEST(NativeBindingTest, SnapshotHoldsThisProcessWithItsNameAndWorkingSet) {
   EXPECT_GE(own->threadCount, 1u);
   // A running process has touched at least some pages of its own.
   EXPECT_GT(own->workingSetSize, 0u);
-  EXPECT_TRUE(proclist::NtQuerySystemInformationBinding().IsBound());
+  // The query that took it is ntdll's own.
+  EXPECT_EQ(reinterpret_cast<void*>(proclist::BoundNtQuerySystemInformation()),
+            reinterpret_cast<void*>(
+                GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
 }
 
 TEST(NativeBindingTest, ThreadCountFollowsTheProcessThreads) {
@@ -107,7 +110,8 @@ TEST_P(NativeBindingFailureTest, GivesTheExactErrorText) {
     EXPECT_NE(libraryMissing, functionMissing);
     EXPECT_EQ(functionMissing, std::u16string_view(failure.message).starts_with(u"Function"));
   }
-  EXPECT_FALSE(binding.IsBound());
+  // Nothing was bound: the next use fails again.
+  EXPECT_THROW(binding.Address(), vcl::Exception);
 }
 
 INSTANTIATE_TEST_SUITE_P(

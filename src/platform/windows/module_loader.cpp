@@ -9,15 +9,10 @@
 
 #include "native_query.h"
 #include "platform_hooks.h"
-#include "utf.h"
+#include "wide_ascii.h"
 
 namespace proclist {
 namespace {
-
-std::wstring AsciiToWide(std::string_view text) {
-  const std::u16string units = AsciiToUtf16(text);
-  return std::wstring(units.begin(), units.end());
-}
 
 // Library names are ASCII: a byte outside ASCII cannot name a system
 // library and becomes U+FFFD (AsciiToUtf16), which no module carries in its

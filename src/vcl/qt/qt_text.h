@@ -13,8 +13,4 @@ inline QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline String FromQString(const QString& text) {
-  return text.toStdU16String();
-}
-
 }  // namespace vcl::qt

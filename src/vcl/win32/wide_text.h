@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "utf.h"
 #include "vcl/sysutils.h"
 
 namespace vcl::win32 {
@@ -25,12 +24,6 @@ inline String FromWide(std::wstring_view text) {
 
 inline std::wstring ToWide(std::u16string_view text) {
   return std::wstring(text.begin(), text.end());
-}
-
-// ASCII names (resources, libraries, window classes) as wide text, by
-// proclist::AsciiToUtf16's rule.
-inline std::wstring AsciiToWide(std::string_view text) {
-  return ToWide(proclist::AsciiToUtf16(text));
 }
 
 }  // namespace vcl::win32

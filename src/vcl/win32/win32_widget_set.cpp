@@ -10,6 +10,7 @@
 #include "vcl/win32/list_view_peer.h"
 #include "vcl/win32/panel_peer.h"
 #include "vcl/win32/wide_text.h"
+#include "wide_ascii.h"
 
 namespace vcl::win32 {
 
@@ -43,7 +44,7 @@ String Win32WidgetSet::ExecutablePath() {
 
 std::string Win32WidgetSet::LoadFormResource(std::string_view name) {
   HMODULE module = GetModuleHandleW(nullptr);
-  const std::wstring resourceName = AsciiToWide(name);
+  const std::wstring resourceName = proclist::AsciiToWide(name);
   HRSRC resource = FindResourceW(module, resourceName.c_str(), RT_RCDATA);
   HGLOBAL loaded = resource != nullptr ? LoadResource(module, resource) : nullptr;
   const void* bytes = loaded != nullptr ? LockResource(loaded) : nullptr;

@@ -7,6 +7,7 @@
 #include "vcl/sysutils.h"
 #include "vcl/win32/native_window.h"
 #include "vcl/win32/wide_text.h"
+#include "wide_ascii.h"
 
 namespace vcl::win32 {
 namespace {
@@ -43,7 +44,7 @@ void Register(const std::wstring& name, UINT style, bool withIcon) {
 const std::wstring& FormWindowClass(std::string_view formClassName) {
   static std::map<std::string, std::wstring, std::less<>> registered;
   if (auto found = registered.find(formClassName); found != registered.end()) return found->second;
-  std::wstring name = AsciiToWide(formClassName);
+  std::wstring name = proclist::AsciiToWide(formClassName);
   Register(name, CS_DBLCLKS, true);
   return registered.emplace(std::string(formClassName), std::move(name)).first->second;
 }
