@@ -69,6 +69,13 @@ enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// These values as a form description writes them (alClient, clBtnFace or a
+// number, ...); they throw EReadError on anything else.
+TAlign FormAlign(const FormValue& value);
+TBevelCut FormBevelCut(const FormValue& value);
+TAlignment FormAlignment(const FormValue& value);
+TColor FormColor(const FormValue& value);
+
 class TControl;
 class TWinControl;
 

@@ -77,9 +77,4 @@ void ReadFormFlags(const FormValue& value, std::string_view property, std::strin
   target = std::move(result);
 }
 
-TAlign FormAlign(const FormValue& value);
-TBevelCut FormBevelCut(const FormValue& value);
-TAlignment FormAlignment(const FormValue& value);
-TColor FormColor(const FormValue& value);
-
 }  // namespace vcl
