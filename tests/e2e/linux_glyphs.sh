@@ -19,7 +19,7 @@ program=$1
 deb=$2
 work=$3
 xsession_name=glyphs
-source "$(dirname "$0")/linux_xsession.sh"
+source "$(dirname "$0")/../../scripts/linux_xsession.sh"
 
 pid=""
 cleanup() {

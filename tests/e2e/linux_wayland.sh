@@ -21,7 +21,7 @@ source "$(dirname "$0")/atspi_bus.sh" "$0" "$@"
 program=$1
 output=$2
 xsession_name=wayland
-source "$(dirname "$0")/linux_xsession.sh"
+source "$(dirname "$0")/../../scripts/linux_xsession.sh"
 
 fail() {
   xsession_log "FAILED: $*"

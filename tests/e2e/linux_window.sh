@@ -10,7 +10,7 @@ set -euo pipefail
 program=$1
 output=$2
 xsession_name=e2e
-source "$(dirname "$0")/linux_xsession.sh"
+source "$(dirname "$0")/../../scripts/linux_xsession.sh"
 
 pid=""
 cleanup() {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The session the Windows tests run in: an Xvfb display with openbox as its
-# window manager (tests/e2e/xsession.sh), and one Wine server (with Wine's
+# window manager (scripts/xsession.sh), and one Wine server (with Wine's
 # services) started on that display, its output going to a log so that no
 # test's output pipe is held open by a Wine service.
 #
@@ -14,7 +14,7 @@ xsession_name=session
 # Started by one command and ended by another: the servers must outlive the
 # process group of the command that starts them.
 xsession_detach=1
-. "$(dirname "$0")/../e2e/xsession.sh"
+. "$(dirname "$0")/../../scripts/xsession.sh"
 
 stop() {
   prefix=$1

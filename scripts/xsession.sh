@@ -1,8 +1,9 @@
 # shellcheck shell=sh
 # A virtual X display with a window manager: Xvfb on a free display and
 # openbox on it. What the Linux program's throw-away sessions
-# (linux_xsession.sh) and the Windows tests' session (tests/win32/session.sh)
-# share; plain sh, so that sh and bash scripts alike can source it.
+# (linux_xsession.sh: scripts/run and the end-to-end tests) and the Windows
+# tests' session (tests/win32/session.sh) share; plain sh, so that sh and
+# bash scripts alike can source it.
 #
 # The session lives in a folder of the caller's: xvfb.pid and openbox.pid,
 # their logs, and display-number. Every wait is bounded; on failure a
