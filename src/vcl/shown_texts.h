@@ -3,11 +3,8 @@
 // changed, in either view. Only the rows in view are kept, a few dozen
 // however long the list is: a row out of view is drawn from the list itself
 // when it scrolls in. A row not kept (one that came into view since) counts
-// as changed. At 10,000 rows, a refresh that changes one visible cell took
-// 2.9-3.6 ms in the Qt view (bench_qt_view, offscreen) against 3.3-5.0 ms
-// when every visible cell is repainted, and 5.8-6.3 ms in the Win32 view
-// (bench_win32_view, under Wine) against 7.2-9.6 ms (medians of 9 to 15
-// repetitions, three runs each).
+// as changed. Measured to pay against repainting every visible cell, in
+// both views (bench_qt_view, bench_win32_view); see bench/README.md.
 #pragma once
 
 #include <utility>

@@ -18,11 +18,9 @@ namespace {
 // every refresh. Left to itself, glibc raises that limit to the size of the
 // first such block freed, so the second refresh's snapshot comes from the
 // heap and stays resident after the refresh: the resident set and its peak
-// would grow by a snapshot's size after the first refresh. Measured by the
-// peer benchmark (two quick runs each, 30 refreshes): the private memory's
-// peak while refreshing at +2,000 processes 4.40-4.42 MB with it and
-// 5.07-5.11 MB without, at the machine's own 250-280 processes 3.80-3.84 MB
-// and 3.96-4.08 MB.
+// would grow by a snapshot's size after the first refresh. The peer
+// benchmark measured it to pay in the private memory's peak while
+// refreshing; see bench/README.md.
 void ReturnLargeBlocksToSystem() {
   // glibc's own initial limit; naming it is what stops the limit from rising.
   constexpr int kLargeBlockLength = 128 * 1024;
@@ -31,10 +29,9 @@ void ReturnLargeBlocksToSystem() {
 
 // Grows the program's descriptor table to what a first scan of a desktop's
 // processes keeps open. Grown later, with threads running, the kernel waits
-// for an RCU grace period at each doubling of the table. Measured by the
-// peer benchmark at the machine's own 250-280 processes (two runs of five
-// start-ups each): start-up to the first full frame 98 and 115 ms with it,
-// 144 and 165 ms without.
+// for an RCU grace period at each doubling of the table. The peer
+// benchmark measured it to pay in start-up to the first full frame; see
+// bench/README.md.
 void ReserveDescriptorTable() {
   // Enough for 480 processes' kept files; a larger table grows later.
   constexpr std::size_t kReservedDescriptors = 1024;
