@@ -97,6 +97,10 @@ Qt::ItemFlags ListItemsModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+DisplayOptions ListItemsModel::NameDisplayOptions(int /*row*/) const {
+  return {};
+}
+
 void ListItemsModel::ItemsChanged() {
   beginResetModel();
   endResetModel();

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 
 #include "vcl/comctrls.h"
+#include "vcl/display_text.h"
 
 namespace vcl::qt {
 
@@ -25,6 +26,10 @@ class ListItemsModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The options the name of row `row` is drawn with. Copying a row forms
+  // its name with them too, so that what is pasted is what was shown.
+  DisplayOptions NameDisplayOptions(int row) const;
 
   // The rows have changed (an update bracket has closed): the views read the
   // count and the texts again.
