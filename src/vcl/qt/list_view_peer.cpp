@@ -64,7 +64,6 @@ ListViewPeer::ListViewPeer(TListView& listView, QWidget* parent)
   QTreeView& view = *view_.get();
   view.setFont(ToQFont(listView.Font()));
   view.setModel(&model_);
-  view.setItemDelegate(&delegate_);
 
   // A flat report: rows without tree decoration, all of one height.
   view.setRootIsDecorated(false);

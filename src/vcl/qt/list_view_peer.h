@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "vcl/comctrls.h"
-#include "vcl/qt/list_cell_delegate.h"
 #include "vcl/qt/list_items_model.h"
 #include "vcl/qt/native_widget.h"
 #include "vcl/qt/widget_peer.h"
@@ -40,7 +39,6 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   TListView& listView_;
   // Declared before the view, so the view goes first.
   ListItemsModel model_;
-  ListCellDelegate delegate_;
   NativeWidget<QTreeView> view_;
   ShownTexts shownTexts_;
 };
