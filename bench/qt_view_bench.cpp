@@ -4,17 +4,15 @@
 // the CPU time of a few processes as a live table does. The view is a view
 // of the rows: it should cost what is visible, not what is listed.
 //
-// Beside it, what the view's two departures from a plain Qt view buy: the
-// list's own cell delegate against Qt's (at a refresh that keeps the row
-// count, at one that changes it, and at a repaint of the whole list, as a
-// scroll or an expose asks), and the repaint of only the changed cells
-// against a repaint of every visible one.
+// Beside it, what the view's departure from a plain Qt view buys: the
+// repaint of only the changed cells against a repaint of every visible one;
+// and what a user waits for in the other cases, a refresh that changes the
+// row count and a repaint of the whole list, as a scroll or an expose asks.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
@@ -73,18 +71,6 @@ class QtForm {
   }
   int RowCount() const { return view_->model()->rowCount(); }
 
-  // The list's own delegate, or Qt's.
-  void UseOwnDelegate(bool own) {
-    if (ownDelegate_ == nullptr) ownDelegate_ = view_->itemDelegate();
-    QAbstractItemDelegate* const wanted = own ? ownDelegate_ : &styleDelegate_;
-    if (view_->itemDelegate() == wanted) return;
-    const int paintsBefore = paintCounter_.paints;
-    view_->setItemDelegate(wanted);
-    if (!SettleUntilPainted(paintsBefore)) {
-      std::fprintf(stderr, "the new delegate did not repaint the list\n");
-      std::exit(1);
-    }
-  }
   // The whole list painted again, as a scroll or an expose asks.
   void RepaintWhole() {
     const int paintsBefore = paintCounter_.paints;
@@ -123,8 +109,6 @@ class QtForm {
   TForm1* form_ = nullptr;
   QTreeView* view_ = nullptr;
   PaintCounter paintCounter_;
-  QAbstractItemDelegate* ownDelegate_ = nullptr;
-  QStyledItemDelegate styleDelegate_;
 };
 
 // Two tables of `count` records that differ as two refreshes of a live
@@ -219,22 +203,15 @@ void BM_Refresh(benchmark::State& state) {
 }
 
 void BM_Refresh_QtView(benchmark::State& state) {
-  FormOf<QtForm>().UseOwnDelegate(true);
   BM_Refresh<QtForm>(state);
 }
 
-// The departures, each against the view without it (BM_Refresh_QtView is
-// the view with both). `own`: the list's own delegate rather than Qt's.
-void BM_QtSameCount_StyleDelegate(benchmark::State& state) {
-  FormOf<QtForm>().UseOwnDelegate(false);
-  BM_Refresh<QtForm>(state);
-}
-
+// The departure against the view without it (BM_Refresh_QtView is the view
+// with it).
 void BM_QtSameCount_EveryVisibleCell(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   SnapshotPair& snapshots = SnapshotsOf(count);
   QtForm& form = FormOf<QtForm>();
-  form.UseOwnDelegate(true);
   for (auto _ : state) {
     proclist::bench::ServeSyntheticSnapshot(NextTable(&form, snapshots.first, snapshots.second));
     form.RefreshRepaintingEveryVisibleCell();
@@ -242,35 +219,24 @@ void BM_QtSameCount_EveryVisibleCell(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(count);
 }
 
-void CountChange(benchmark::State& state, bool own) {
+// A refresh that changes the row count: the model is reset and every
+// visible cell painted.
+void BM_QtCountChange(benchmark::State& state) {
   const std::int64_t count = state.range(0);
   CountChangePair& snapshots = CountChangesOf(count);
   QtForm& form = FormOf<QtForm>();
-  form.UseOwnDelegate(own);
   for (auto _ : state) {
     proclist::bench::ServeSyntheticSnapshot(NextTable(&form, snapshots.first, snapshots.second));
     form.Refresh();
   }
   state.counters["records"] = static_cast<double>(count);
 }
-void BM_QtCountChange_OwnDelegate(benchmark::State& state) {
-  CountChange(state, true);
-}
-void BM_QtCountChange_StyleDelegate(benchmark::State& state) {
-  CountChange(state, false);
-}
 
-void Repaint(benchmark::State& state, bool own) {
+void BM_QtRepaint(benchmark::State& state) {
   QtForm& form = FormOf<QtForm>();
-  form.UseOwnDelegate(own);
   for (auto _ : state) form.RepaintWhole();
 }
-void BM_QtRepaint_OwnDelegate(benchmark::State& state) {
-  Repaint(state, true);
-}
-void BM_QtRepaint_StyleDelegate(benchmark::State& state) {
-  Repaint(state, false);
-}
+
 void BM_Refresh_NoView(benchmark::State& state) {
   BM_Refresh<proclist::bench::HeadlessForm>(state);
 }
@@ -287,28 +253,17 @@ BENCHMARK(BM_Refresh_NoView)
     ->Arg(100'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtSameCount_StyleDelegate)
-    ->ArgName("records")
-    ->Arg(10'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSameCount_EveryVisibleCell)
     ->ArgName("records")
     ->Arg(10'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtCountChange_OwnDelegate)
+BENCHMARK(BM_QtCountChange)
     ->ArgName("records")
     ->Arg(10'000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtCountChange_StyleDelegate)
-    ->ArgName("records")
-    ->Arg(10'000)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtRepaint_OwnDelegate)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QtRepaint_StyleDelegate)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QtRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

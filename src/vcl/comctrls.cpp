@@ -1,62 +1,11 @@
 #include "vcl/comctrls.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <stdexcept>
-#include <utility>
+#include <cstddef>
 
 #include "vcl/property_readers.h"
 
 namespace vcl {
-
-namespace {
-
-// A text's length as it precedes the text.
-std::size_t LengthAt(const String& texts, std::size_t at) {
-  return std::size_t{texts[at]} | std::size_t{texts[at + 1]} << 16;
-}
-
-}  // namespace
-
-std::u16string_view TListItemTexts::operator[](int index) const {
-  // Empty, and NUL-terminated as every text is.
-  static constexpr char16_t kNoText[] = u"";
-  if (index < 0 || static_cast<std::uint32_t>(index) >= count_) return kNoText;
-  std::size_t at = 0;
-  for (int i = 0; i < index; ++i) at += kLengthUnits + LengthAt(texts_, at) + 1;
-  return {texts_.data() + at + kLengthUnits, LengthAt(texts_, at)};
-}
-
-void TListItemTexts::ThrowTooLong() {
-  throw std::length_error("a list item text of 2^32 code units or more");
-}
-
-void TListItemTexts::Add(std::u16string_view text) {
-  // The text first, then the room for its length: `text` may view this
-  // row's own texts, which growing the string would move.
-  const std::size_t start = texts_.size();
-  texts_.append(text);
-  texts_.insert(start, kLengthUnits, u'\0');
-  EndText(start);
-}
-
-void TListItemTexts::SetFirst(std::u16string_view text) {
-  if (count_ == 0) {
-    Add(text);
-    return;
-  }
-  if (TooLong(text.size())) ThrowTooLong();
-  // The length goes in after: `text` may view the old first text.
-  texts_.replace(kLengthUnits, LengthAt(texts_, 0), text);
-  WriteLength(0, text.size());
-}
-
-void TListItemTexts::TrimNow() {
-  String trimmed;
-  trimmed.reserve(texts_.size() + kRoom);
-  trimmed.assign(texts_);
-  texts_.swap(trimmed);
-}
 
 void TListItems::EndUpdate() {
   if (updateCount_ == 0) return;
@@ -98,14 +47,18 @@ void TListItems::TellView() {
   auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer());
   if (peer == nullptr) return;
   const int count = Count();
+  // Read before the selection ends, which may move it in a view that ties
+  // the two.
+  const int current = peer->CurrentIndex();
   peer->ClearSelection();
   if (count == toldCount_) {
     if (count > 0) peer->RowsUpdated(0, count - 1);
     return;
   }
-  const int top = std::clamp(peer->TopIndex(), 0, std::max(count - 1, 0));
+  const int last = count - 1;
+  const int top = std::clamp(peer->TopIndex(), 0, std::max(last, 0));
   toldCount_ = count;
-  peer->RowsReplaced(top);
+  peer->RowsReplaced(top, current < 0 ? -1 : std::min(current, last));
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(*this) {}

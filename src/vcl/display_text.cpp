@@ -101,7 +101,7 @@ constexpr std::size_t EscapeUnits(char32_t codePoint) noexcept {
 
 }  // namespace
 
-bool NeedsDisplayCopy(std::u16string_view text) noexcept {
+bool NeedsDisplayCopy(std::u16string_view text, const DisplayOptions& /*options*/) noexcept {
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
       ++at;
@@ -114,7 +114,7 @@ bool NeedsDisplayCopy(std::u16string_view text) noexcept {
   return false;
 }
 
-std::size_t DisplayUnits(std::u16string_view text) noexcept {
+std::size_t DisplayUnits(std::u16string_view text, const DisplayOptions& /*options*/) noexcept {
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
@@ -129,7 +129,8 @@ std::size_t DisplayUnits(std::u16string_view text) noexcept {
   return units;
 }
 
-void WriteDisplayText(std::u16string_view text, std::span<char16_t> out) noexcept {
+void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
+                      const DisplayOptions& /*options*/) noexcept {
   constexpr char16_t kHex[] = u"0123456789ABCDEF";
   std::size_t written = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -151,9 +152,9 @@ void WriteDisplayText(std::u16string_view text, std::span<char16_t> out) noexcep
   }
 }
 
-void FormDisplayText(std::u16string_view text, std::u16string& out) {
-  out.resize(DisplayUnits(text));
-  WriteDisplayText(text, out);
+void FormDisplayText(std::u16string_view text, std::u16string& out, const DisplayOptions& options) {
+  out.resize(DisplayUnits(text, options));
+  WriteDisplayText(text, out, options);
 }
 
 }  // namespace vcl

@@ -44,21 +44,44 @@ namespace vcl {
 
 inline constexpr char16_t kEscapeMark = u'\u3013';
 
+// What a view's fonts can draw; asked only for code points outside printable
+// ASCII.
+class DrawableCharacters {
+ public:
+  virtual ~DrawableCharacters() = default;
+  virtual bool CanDraw(char32_t codePoint) const = 0;
+};
+
+struct DisplayOptions {
+  // Null: every assigned, graphic character is taken to draw.
+  const DrawableCharacters* drawable = nullptr;
+  // The name shares its confusable skeleton with another, different name of
+  // the same table (LookAlikeNames in look_alikes.h): its non-ASCII
+  // characters that are not their own skeleton are escaped.
+  bool markLookAlikes = false;
+  // A lone low surrogate U+DC80..U+DCFF stands for the byte 0x80..0xFF of a
+  // name that was not UTF-8 (the Linux stand-in writes names so): it is
+  // escaped as that byte, "〓80〓".
+  bool undecodedBytes = false;
+};
+
 // True when `text` holds a character that the display copy escapes.
-bool NeedsDisplayCopy(std::u16string_view text) noexcept;
+bool NeedsDisplayCopy(std::u16string_view text, const DisplayOptions& options = {}) noexcept;
 
 // The length of the display copy of `text`, in code units. An escape is
 // longer than the character it stands for, so this is `text.size()` exactly
 // when nothing is escaped.
-std::size_t DisplayUnits(std::u16string_view text) noexcept;
+std::size_t DisplayUnits(std::u16string_view text, const DisplayOptions& options = {}) noexcept;
 
 // Writes the display copy of `text` into `out`, which holds
-// DisplayUnits(text) code units.
-void WriteDisplayText(std::u16string_view text, std::span<char16_t> out) noexcept;
+// DisplayUnits(text, options) code units.
+void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
+                      const DisplayOptions& options = {}) noexcept;
 
 // The display copy of `text` in `out`, which is replaced and keeps its
 // storage when it is long enough. `text` is not a view of `out`: the copy
 // may be longer than the text, and `out` may move as it grows.
-void FormDisplayText(std::u16string_view text, std::u16string& out);
+void FormDisplayText(std::u16string_view text, std::u16string& out,
+                     const DisplayOptions& options = {});
 
 }  // namespace vcl

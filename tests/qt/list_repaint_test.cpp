@@ -27,7 +27,7 @@ namespace {
 
 using Cell = std::pair<int, int>;  // row, column
 
-// The list's own delegate, noting each cell it is asked to paint.
+// The view's delegate, noting each cell it is asked to paint.
 class PaintedCells final : public QAbstractItemDelegate {
  public:
   explicit PaintedCells(QAbstractItemDelegate& drawer) : drawer_(drawer) {}
