@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vcl::LookAlikeNames lookAlikes;
   lookAlikes.Find(names.size(), [&](std::size_t i) { return std::u16string_view(names[i]); });
   for (std::size_t i = 0; i < names.size(); ++i) {
-    fuzzing::CheckDisplayCopy(names[i], {.markLookAlikes = lookAlikes.Marked(i),
-                                         .undecodedBytes = true});
+    fuzzing::CheckDisplayCopy(names[i],
+                              {.markLookAlikes = lookAlikes.Marked(i), .undecodedBytes = true});
   }
   if (lookAlikes.Marked(names.size())) __builtin_trap();
   return 0;

@@ -35,14 +35,13 @@ constexpr UChar32 kBrailleBlank = 0x2800;
 unsigned PropertyBits(UChar32 c) {
   const auto type = static_cast<UCharCategory>(u_charType(c));
   // U+0020 is escaped by where it stands, which the program decides.
-  const bool escaped =
-      c != 0x20 &&
-      (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_SURROGATE ||
-       type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || type == U_SPACE_SEPARATOR ||
-       type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
-       u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-       u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) || c == kBrailleBlank ||
-       c == kEscapeMark);
+  const bool escaped = c != 0x20 && (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR ||
+                                     type == U_SURROGATE || type == U_PRIVATE_USE_CHAR ||
+                                     type == U_UNASSIGNED || type == U_SPACE_SEPARATOR ||
+                                     type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
+                                     u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+                                     u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) ||
+                                     c == kBrailleBlank || c == kEscapeMark);
   if (escaped) return kEscapedBit;
   unsigned bits = 0;
   const auto direction = static_cast<UCharDirection>(u_charDirection(c));
@@ -68,7 +67,9 @@ std::vector<std::uint32_t> Ranges(unsigned (*value)(UChar32)) {
   return ranges;
 }
 
-unsigned CombiningClass(UChar32 c) { return u_getCombiningClass(c); }
+unsigned CombiningClass(UChar32 c) {
+  return u_getCombiningClass(c);
+}
 
 void WriteNumbers(std::ostream& out, const char* type, const char* name,
                   const std::vector<std::uint32_t>& values) {

@@ -212,8 +212,7 @@ void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
   if (wrapped) out[written++] = kPopDirectionalFormatting;
 }
 
-void FormDisplayText(std::u16string_view text, std::u16string& out,
-                     const DisplayOptions& options) {
+void FormDisplayText(std::u16string_view text, std::u16string& out, const DisplayOptions& options) {
   out.resize(DisplayUnits(text, options));
   WriteDisplayText(text, out, options);
 }

@@ -25,8 +25,8 @@ std::uint8_t CombiningClass(char32_t codePoint) noexcept {
 }
 
 std::u16string_view Skeleton(char32_t codePoint) noexcept {
-  const auto at = std::lower_bound(kSkeletonCodePoints.begin(), kSkeletonCodePoints.end(),
-                                   codePoint);
+  const auto at =
+      std::lower_bound(kSkeletonCodePoints.begin(), kSkeletonCodePoints.end(), codePoint);
   if (at == kSkeletonCodePoints.end() || *at != codePoint) return {};
   const auto index = static_cast<std::size_t>(at - kSkeletonCodePoints.begin());
   return {kSkeletonUnits.data() + kSkeletonStarts[index],

@@ -75,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // 15 bytes, keeps both bytes it has.
                       Utf8Case{"abcdefghijklm\xE3\x80", u"abcdefghijklm\xDCE3\xDC80"},
                       // The byte after a fault starts a character of its own.
-                      Utf8Case{"\xE3\xE3\x80\x93", u"\xDCE3\u3013"},
-                      Utf8Case{"\xC3z", u"\xDCC3z"},
+                      Utf8Case{"\xE3\xE3\x80\x93", u"\xDCE3\u3013"}, Utf8Case{"\xC3z", u"\xDCC3z"},
                       // Overlong forms and encoded surrogates, byte by byte.
                       Utf8Case{"\xC0\xAF", u"\xDCC0\xDCAF"},
                       Utf8Case{"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
@@ -91,7 +90,8 @@ TEST(UtfFromNameBytesAll, KeepsEveryByteInNoMoreUnitsThanBytes) {
     names.push_back(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) names.push_back({static_cast<char>(a), static_cast<char>(b)});
   }
-  constexpr std::string_view kEdges = "a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
+  constexpr std::string_view kEdges =
+      "a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
   for (const char a : kEdges) {
     for (const char b : kEdges) {
       for (const char c : kEdges) {
