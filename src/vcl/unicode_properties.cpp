@@ -17,6 +17,9 @@ std::uint8_t RangeValue(std::span<const std::uint32_t> ranges, char32_t codePoin
 }  // namespace
 
 std::uint8_t Properties(char32_t codePoint) noexcept {
+  if (codePoint < 0x10000) {
+    return kBmpPages[(std::size_t{kBmpPageOfBlock[codePoint >> 8]} << 8) | (codePoint & 0xFF)];
+  }
   return RangeValue(kPropertyRanges, codePoint);
 }
 
