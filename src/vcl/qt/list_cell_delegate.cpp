@@ -25,10 +25,28 @@ void LayOut(QTextLayout& layout, const QTextOption& option, int lineWidth) {
   layout.endLayout();
 }
 
+// Clips a painter to a cell for as long as it lives.
+class CellClip {
+ public:
+  CellClip(QPainter& painter, const QRect& cell) : painter_(painter) {
+    painter_.save();
+    painter_.setClipRect(cell, Qt::IntersectClip);
+  }
+  CellClip(const CellClip&) = delete;
+  CellClip& operator=(const CellClip&) = delete;
+  ~CellClip() { painter_.restore(); }
+
+ private:
+  QPainter& painter_;
+};
+
 }  // namespace
 
 void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
+  // Nothing a cell draws lands outside it: marks stacked on a letter would
+  // rise over the rows above.
+  const CellClip clip(*painter, option.rect);
   QStyleOptionViewItem cell = option;
   initStyleOption(&cell, index);
   // Icons, check boxes and wrapped text, which the list never has, are left

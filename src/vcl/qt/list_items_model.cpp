@@ -25,11 +25,11 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
 // it around as a visible escape. The row itself keeps the exact text. The
 // copy, longer than the text, is written straight into the string the view
 // gets.
-QString CellText(std::u16string_view text) {
-  if (!NeedsDisplayCopy(text)) return ToQString(text);
-  const std::size_t units = DisplayUnits(text);
+QString CellText(std::u16string_view text, const DisplayOptions& options) {
+  if (!NeedsDisplayCopy(text, options)) return ToQString(text);
+  const std::size_t units = DisplayUnits(text, options);
   QString shown(static_cast<qsizetype>(units), Qt::Uninitialized);
-  WriteDisplayText(text, {reinterpret_cast<char16_t*>(shown.data()), units});
+  WriteDisplayText(text, {reinterpret_cast<char16_t*>(shown.data()), units}, options);
   return shown;
 }
 
@@ -40,7 +40,8 @@ QVariant AlignmentValue(TAlignment alignment) {
 
 }  // namespace
 
-ListItemsModel::ListItemsModel(const TListView& listView) : listView_(listView) {}
+ListItemsModel::ListItemsModel(const TListView& listView, const DrawableCharacters& drawable)
+    : listView_(listView), drawable_(drawable) {}
 
 QModelIndex ListItemsModel::index(int row, int column, const QModelIndex& parent) const {
   // The view asks for one index per row at every refresh; the base's check
@@ -69,8 +70,15 @@ QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
   }
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-      return CellText(listView_.Items()[index.row()].ColumnText(index.column()));
+    case Qt::AccessibleTextRole: {
+      const TListItems& items = listView_.Items();
+      const DisplayOptions options{
+          .drawable = &drawable_,
+          .markLookAlikes =
+              index.column() == 0 && items.LookAlikes().Marked(static_cast<std::size_t>(index.row())),
+          .undecodedBytes = true};
+      return CellText(items[index.row()].ColumnText(index.column()), options);
+    }
     case Qt::TextAlignmentRole:
       return AlignmentValue(listView_.Columns[static_cast<std::size_t>(index.column())].Alignment);
     default:

@@ -3,12 +3,16 @@
 // texts. The view learns of a refresh that changes the row count through
 // one reset, and of one that keeps it through the cells whose text changed.
 // A cell's text is the row's as drawn (vcl/display_text.h), for the view and
-// for screen readers alike.
+// for screen readers alike: in the view's fonts, with a name that looks
+// like another of the list marked, and with the bytes of a name that was
+// not UTF-8 (the Linux process table hands such names on as they are)
+// shown as bytes.
 #pragma once
 
 #include <QAbstractTableModel>
 
 #include "vcl/comctrls.h"
+#include "vcl/display_text.h"
 
 namespace vcl::qt {
 
@@ -16,7 +20,8 @@ class ListItemsModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit ListItemsModel(const TListView& listView);
+  // `drawable` tells what the view's fonts draw; it outlives the model.
+  ListItemsModel(const TListView& listView, const DrawableCharacters& drawable);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,6 +40,7 @@ class ListItemsModel final : public QAbstractTableModel {
 
  private:
   const TListView& listView_;
+  const DrawableCharacters& drawable_;
 };
 
 }  // namespace vcl::qt
