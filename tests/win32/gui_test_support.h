@@ -71,6 +71,7 @@ class ClientPixels {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  COLORREF At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
   // Whether every pixel of the rows [top, bottom) is `color`.
   bool RowsAre(int top, int bottom, COLORREF color) const;
   // Where the two differ, for a failure message: the bounding box of the
