@@ -100,6 +100,34 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
   }
 }
 
+void AppendNameBytesAsUtf16(std::string_view bytes, std::u16string& out) {
+  out.reserve(out.size() + bytes.size());
+  while (!bytes.empty()) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    char32_t cp = 0;
+    const std::size_t len = DecodeOne(bytes, cp);
+    if (len == 0) {
+      // One byte at a time: the next may start a character of its own.
+      out.push_back(static_cast<char16_t>(0xDC00 + b0));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    bytes.remove_prefix(len);
+  }
+}
+
 std::size_t WellFormedUtf8Length(std::string_view utf8) {
   if (utf8.empty()) return 0;
   char32_t cp = 0;

@@ -21,6 +21,14 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
+// Appends the UTF-16 form of a name's bytes, which are meant to be UTF-8 and
+// may be anything, to `out`: each byte that is not part of a well-formed
+// sequence becomes the lone low surrogate U+DC00 + byte (U+DC80..U+DCFF, as
+// a byte below 0x80 is always a character), so that the name keeps every
+// byte and no byte sequence reads as a character, U+FFFD included. The
+// result has no more code units than `bytes` has bytes.
+void AppendNameBytesAsUtf16(std::string_view bytes, std::u16string& out);
+
 // The length in bytes of the well-formed UTF-8 sequence that starts `utf8`,
 // or 0 when it is ill-formed (or `utf8` is empty).
 std::size_t WellFormedUtf8Length(std::string_view utf8);

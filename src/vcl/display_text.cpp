@@ -1,74 +1,20 @@
 #include "vcl/display_text.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstdint>
+
+#include "vcl/unicode_properties.h"
 
 namespace vcl {
 namespace {
 
-struct CodePointRange {
-  char32_t first;
-  char32_t last;
-};
-
-// The code points that are escaped, in order: the controls (C0, DEL, C1);
-// every character of general category Cf and every Default_Ignorable_Code_
-// Point of Unicode 15, both sets merged (the ignorable ranges hold the
-// unassigned code points reserved as ignorable too, so that a font or a
-// later Unicode does not make them draw); the line and paragraph
-// separators, which item views break a cell's line at; the escape mark; and
-// the surrogates, which a decoded pair never is, so only a lone one meets
-// them.
-constexpr CodePointRange kEscaped[] = {
-    {0x0000, 0x001F},    // C0 controls
-    {0x007F, 0x009F},    // DEL, C1 controls
-    {0x00AD, 0x00AD},    // soft hyphen
-    {0x034F, 0x034F},    // combining grapheme joiner
-    {0x0600, 0x0605},    // Arabic number signs
-    {0x061C, 0x061C},    // Arabic letter mark
-    {0x06DD, 0x06DD},    // Arabic end of ayah
-    {0x070F, 0x070F},    // Syriac abbreviation mark
-    {0x0890, 0x0891},    // Arabic pound and piastre marks above
-    {0x08E2, 0x08E2},    // Arabic disputed end of ayah
-    {0x115F, 0x1160},    // Hangul choseong and jungseong fillers
-    {0x17B4, 0x17B5},    // Khmer inherent vowels
-    {0x180B, 0x180F},    // Mongolian variation selectors, vowel separator
-    {0x200B, 0x200F},    // zero width space, joiners, directional marks
-    {0x2028, 0x202E},    // line and paragraph separators, embeddings, overrides
-    {0x2060, 0x206F},    // word joiner, invisible operators, isolates, deprecated formats
-    {0x3013, 0x3013},    // the escape mark
-    {0x3164, 0x3164},    // Hangul filler
-    {0xD800, 0xDFFF},    // surrogates not in a pair
-    {0xFE00, 0xFE0F},    // variation selectors
-    {0xFEFF, 0xFEFF},    // zero width no-break space (byte order mark)
-    {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
-    {0xFFF0, 0xFFFB},    // reserved ignorables, interlinear annotation
-    {0x110BD, 0x110BD},  // Kaithi number sign
-    {0x110CD, 0x110CD},  // Kaithi number sign above
-    {0x13430, 0x1343F},  // Egyptian hieroglyph format controls
-    {0x1BCA0, 0x1BCA3},  // shorthand format controls
-    {0x1D173, 0x1D17A},  // musical symbol beams, ties, slurs, phrases
-    {0xE0000, 0xE0FFF},  // tags, variation selectors supplement, reserved
-};
-
-// In order, apart and well-formed: the search below relies on it.
-static_assert(std::adjacent_find(std::begin(kEscaped), std::end(kEscaped),
-                                 [](const CodePointRange& a, const CodePointRange& b) {
-                                   return a.first > a.last || a.last >= b.first;
-                                 }) == std::end(kEscaped));
-
-// Printable ASCII, the whole of nearly every process name, is decided by
-// two compares; anything else by a search of the table.
+// Printable ASCII but the space, the whole of nearly every process name, is
+// decided by two compares; anything else by the generated tables.
 constexpr bool PlainUnit(char16_t unit) noexcept {
-  return unit >= u' ' && unit < u'\u007F';
+  return unit > u' ' && unit < u'\u007F';
 }
 
-bool Escaped(char32_t codePoint) noexcept {
-  const auto* const range =
-      std::lower_bound(std::begin(kEscaped), std::end(kEscaped), codePoint,
-                       [](const CodePointRange& r, char32_t c) { return r.last < c; });
-  return range != std::end(kEscaped) && range->first <= codePoint;
-}
+constexpr char16_t kLeftToRightOverride = u'\u202D';
+constexpr char16_t kPopDirectionalFormatting = u'\u202C';
 
 struct CodePoint {
   char32_t value;
@@ -88,71 +34,186 @@ CodePoint CodePointAt(std::u16string_view text, std::size_t at) noexcept {
   return {unit, 1};
 }
 
-// Hexadecimal digits of an escape: at least four, as in "U+000A".
+enum class Shown : std::uint8_t {
+  kItself,
+  kCodePointEscape,  // "〓200B〓", at least four digits
+  kByteEscape,       // "〓80〓", two digits
+};
+
+struct Decision {
+  CodePoint codePoint;
+  Shown shown;
+  bool rightToLeft;  // drawn as itself, and may reorder the text
+};
+
+// Decides, code point by code point, how each character of one text is
+// shown. Held across the text for the count of combining marks that stack
+// on one base character.
+class Classifier {
+ public:
+  Classifier(std::u16string_view text, const DisplayOptions& options) noexcept
+      : text_(text), options_(options) {}
+
+  // The slow path: any unit that is not PlainUnit, at `at`.
+  Decision At(std::size_t at) noexcept {
+    const CodePoint c = CodePointAt(text_, at);
+    if (c.value == u' ') {
+      marks_ = 0;
+      return {c, SpaceShows(at) ? Shown::kItself : Shown::kCodePointEscape, false};
+    }
+    if (c.value >= 0xD800 && c.value <= 0xDFFF) {
+      marks_ = 0;
+      const bool byte = options_.undecodedBytes && c.value >= 0xDC80 && c.value <= 0xDCFF;
+      return {c, byte ? Shown::kByteEscape : Shown::kCodePointEscape, false};
+    }
+    const std::uint8_t properties = unicode::Properties(c.value);
+    bool escaped = (properties & unicode::kEscapedBit) != 0;
+    if ((properties & unicode::kCombiningBit) != 0) {
+      // Past the few that a cell can show on one base character, the marks
+      // are escaped: their number can be read, and they stay in their row.
+      if (++marks_ > kMarksShownOnOneBase) escaped = true;
+    } else {
+      marks_ = 0;
+    }
+    if (!escaped && options_.drawable != nullptr && !options_.drawable->CanDraw(c.value)) {
+      escaped = true;
+    }
+    if (!escaped && options_.markLookAlikes && c.value >= 0x80 &&
+        !unicode::Skeleton(c.value).empty()) {
+      escaped = true;
+    }
+    return {c, escaped ? Shown::kCodePointEscape : Shown::kItself,
+            !escaped && (properties & unicode::kRightToLeftBit) != 0};
+  }
+
+  // A plain unit stands between the marks and the character they stack on.
+  void Plain() noexcept { marks_ = 0; }
+
+ private:
+  static constexpr std::size_t kMarksShownOnOneBase = 3;
+
+  // A U+0020 shows as itself only as a single space between two other
+  // characters: a leading, trailing or doubled space would not be seen.
+  bool SpaceShows(std::size_t at) const noexcept {
+    return at > 0 && at + 1 < text_.size() && text_[at - 1] != u' ' && text_[at + 1] != u' ';
+  }
+
+  std::u16string_view text_;
+  const DisplayOptions& options_;
+  std::size_t marks_ = 0;
+};
+
+// Hexadecimal digits of a code point's escape: at least four, as in
+// "U+000A".
 constexpr std::size_t HexDigits(char32_t codePoint) noexcept {
   std::size_t digits = 4;
   while ((codePoint >> (4 * digits)) != 0) ++digits;
   return digits;
 }
 
-constexpr std::size_t EscapeUnits(char32_t codePoint) noexcept {
-  return HexDigits(codePoint) + 2;
+std::size_t ShownUnits(const Decision& decision) noexcept {
+  switch (decision.shown) {
+    case Shown::kItself:
+      return decision.codePoint.units;
+    case Shown::kCodePointEscape:
+      return HexDigits(decision.codePoint.value) + 2;
+    case Shown::kByteEscape:
+      return 4;
+  }
+  return 0;
+}
+
+// Whether the copy is wrapped in a left-to-right override, and its length
+// without the wrapper.
+struct Measure {
+  bool wrapped = false;
+  std::size_t units = 0;
+};
+
+Measure MeasureText(std::u16string_view text, const DisplayOptions& options) noexcept {
+  Measure measure;
+  Classifier classifier(text, options);
+  for (std::size_t at = 0; at < text.size();) {
+    if (PlainUnit(text[at])) {
+      classifier.Plain();
+      ++measure.units;
+      ++at;
+      continue;
+    }
+    const Decision decision = classifier.At(at);
+    measure.wrapped = measure.wrapped || decision.rightToLeft;
+    measure.units += ShownUnits(decision);
+    at += decision.codePoint.units;
+  }
+  return measure;
 }
 
 }  // namespace
 
-bool NeedsDisplayCopy(std::u16string_view text, const DisplayOptions& /*options*/) noexcept {
+bool NeedsDisplayCopy(std::u16string_view text, const DisplayOptions& options) noexcept {
+  Classifier classifier(text, options);
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
+      classifier.Plain();
       ++at;
       continue;
     }
-    const CodePoint c = CodePointAt(text, at);
-    if (Escaped(c.value)) return true;
-    at += c.units;
+    const Decision decision = classifier.At(at);
+    if (decision.shown != Shown::kItself || decision.rightToLeft) return true;
+    at += decision.codePoint.units;
   }
   return false;
 }
 
-std::size_t DisplayUnits(std::u16string_view text, const DisplayOptions& /*options*/) noexcept {
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    if (PlainUnit(text[at])) {
-      ++units;
-      ++at;
-      continue;
-    }
-    const CodePoint c = CodePointAt(text, at);
-    units += Escaped(c.value) ? EscapeUnits(c.value) : c.units;
-    at += c.units;
-  }
-  return units;
+std::size_t DisplayUnits(std::u16string_view text, const DisplayOptions& options) noexcept {
+  const Measure measure = MeasureText(text, options);
+  return measure.units + (measure.wrapped ? 2 : 0);
 }
 
 void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
-                      const DisplayOptions& /*options*/) noexcept {
+                      const DisplayOptions& options) noexcept {
   constexpr char16_t kHex[] = u"0123456789ABCDEF";
+  const bool wrapped = MeasureText(text, options).wrapped;
   std::size_t written = 0;
+  // Every character then draws in its stored order, left to right, and an
+  // escape as one left-to-right unit.
+  if (wrapped) out[written++] = kLeftToRightOverride;
+  Classifier classifier(text, options);
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
+      classifier.Plain();
       out[written++] = text[at++];
       continue;
     }
-    const CodePoint c = CodePointAt(text, at);
-    if (Escaped(c.value)) {
-      out[written++] = kEscapeMark;
-      for (std::size_t digit = HexDigits(c.value); digit-- > 0;) {
-        out[written++] = kHex[(c.value >> (4 * digit)) & 0xF];
-      }
-      out[written++] = kEscapeMark;
-    } else {
-      for (std::size_t unit = 0; unit < c.units; ++unit) out[written++] = text[at + unit];
+    const Decision decision = classifier.At(at);
+    const char32_t value = decision.codePoint.value;
+    switch (decision.shown) {
+      case Shown::kItself:
+        for (std::size_t unit = 0; unit < decision.codePoint.units; ++unit) {
+          out[written++] = text[at + unit];
+        }
+        break;
+      case Shown::kCodePointEscape:
+        out[written++] = kEscapeMark;
+        for (std::size_t digit = HexDigits(value); digit-- > 0;) {
+          out[written++] = kHex[(value >> (4 * digit)) & 0xF];
+        }
+        out[written++] = kEscapeMark;
+        break;
+      case Shown::kByteEscape:
+        out[written++] = kEscapeMark;
+        out[written++] = kHex[(value >> 4) & 0xF];
+        out[written++] = kHex[value & 0xF];
+        out[written++] = kEscapeMark;
+        break;
     }
-    at += c.units;
+    at += decision.codePoint.units;
   }
+  if (wrapped) out[written++] = kPopDirectionalFormatting;
 }
 
-void FormDisplayText(std::u16string_view text, std::u16string& out, const DisplayOptions& options) {
+void FormDisplayText(std::u16string_view text, std::u16string& out,
+                     const DisplayOptions& options) {
   out.resize(DisplayUnits(text, options));
   WriteDisplayText(text, out, options);
 }

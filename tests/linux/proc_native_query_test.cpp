@@ -309,7 +309,7 @@ TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleReco
       {"empty: named by its program", "", Utf8ToUtf16(ownName)},
       {"a newline", "top\nhidden", u"top\nhidden"},
       {"right-to-left override", "\xE2\x80\xAEgpj.exe", u"\u202Egpj.exe"},
-      {"not UTF-8", "ab\xFF", u"ab\uFFFD"},
+      {"not UTF-8: the byte kept", "ab\xFF", u"ab\xDCFF"},
       {"the rest of a stat line", ") S 1 2 3", u") S 1 2 3"},
   };
   for (const Case& c : cases) {

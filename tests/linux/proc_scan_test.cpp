@@ -99,10 +99,11 @@ const NameCase kNameCases[] = {
      u"fourteen-bytes"},
     {"a long kernel worker name stays whole", "kworker/u8:3-events_unbound", std::string(), "",
      kKernelThreadFlags, u"kworker/u8:3-events_unbound"},
-    {"invalid UTF-8",
+    {"invalid UTF-8: each byte kept, as U+DC00 + byte",
      "ab\xFF"
      "cd\xC3",
-     std::nullopt, "", kUserFlags, u"ab\uFFFDcd\uFFFD"},
+     std::nullopt, "", kUserFlags, u"ab\xDCFF"
+                                   u"cd\xDCC3"},
     {"cut in the middle of a character", "ддддддд\xD0", "/opt/дддддддд\0"s, "", kUserFlags,
      u"дддддддд"},
     {"empty name: the exe link's base name", "", "/bin/argv-name\0"s, "/usr/bin/exe-name",

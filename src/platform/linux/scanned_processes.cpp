@@ -39,7 +39,7 @@ void ScannedProcesses::Reserve(std::size_t processCount) {
 
 void ScannedProcesses::Add(const ProcessValues& values, std::string_view utf8Name) {
   const std::size_t start = namePool_.size();
-  AppendUtf8AsUtf16(utf8Name, namePool_);
+  AppendNameBytesAsUtf16(utf8Name, namePool_);
   const std::size_t length = recordsLength_ + RecordLength(namePool_.size() - start);
   // The records' total length is held to 32 bits, so the name pool's
   // offsets and lengths fit them too.
