@@ -5,9 +5,11 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QImage>
+#include <QSignalSpy>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <memory>
 #include <string>
 
@@ -125,6 +127,69 @@ TEST_F(FontCoverageTest, AnUnassignedCodePointDrawsInNoFace) {
   const vcl::qt::FontCoverage coverage(List().font());
   EXPECT_FALSE(coverage.CanDraw(U'\u0378'));
   EXPECT_FALSE(coverage.CanDraw(U'\U0003FFFD'));
+}
+
+// The escape a view draws for `codePoint`.
+std::u16string EscapeOf(char32_t codePoint) {
+  QString digits = QString::number(static_cast<uint>(codePoint), 16).toUpper();
+  digits = digits.rightJustified(4, u'0');
+  return u"\u3013" + digits.toStdU16String() + u"\u3013";
+}
+
+// Names of a letter each, of scripts a machine may or may not have a face
+// for: a name whose letter no installed face has draws it as an escape, and
+// one whose letter a face has draws it as it is.
+TEST_F(FontCoverageTest, TheListEscapesWhatNoFaceDrawsAndDrawsTheRest) {
+  const char32_t letters[] = {U'\u30A8', U'\u0416', U'\uD55C', U'\u0F40',     U'\u1200',
+                              U'\u13A0', U'\u1780', U'\uA500', U'\U0001E900', U'\u10D0'};
+  Snapshot snapshot;
+  for (const char32_t letter : letters) {
+    snapshot.push_back({.name = u"x" + QString::fromUcs4(&letter, 1).toStdU16String(),
+                        .processId = snapshot.size() + 1,
+                        .threadCount = 1});
+  }
+  ServeSnapshots({snapshot});
+  CreateAndShowForm();
+  const std::vector<std::u16string> drawn = ColumnTexts(0);
+  ASSERT_EQ(drawn.size(), std::size(letters));
+  int escaped = 0;
+  for (std::size_t row = 0; row < drawn.size(); ++row) {
+    const bool someFaceHas = SomeFaceHas(letters[row]);
+    const std::u16string expected =
+        someFaceHas ? snapshot[row].name : u"x" + EscapeOf(letters[row]);
+    EXPECT_EQ(drawn[row], expected) << "U+" << std::hex << static_cast<unsigned>(letters[row]);
+    escaped += someFaceHas ? 0 : 1;
+  }
+  // Japanese and Cyrillic, in the window's own face, draw.
+  EXPECT_LE(escaped, static_cast<int>(std::size(letters)) - 2);
+}
+
+using LookAlikeRepaintTest = FormTest;
+
+// A refresh that keeps the row count and a row's name, but brings a name
+// that looks like it: the row draws otherwise, so the view repaints it.
+TEST_F(LookAlikeRepaintTest, ARowIsRepaintedWhenAnotherComesToLookLikeIt) {
+  const Snapshot before = {{.name = u"caf\u00E9", .processId = 1, .threadCount = 1},
+                           {.name = u"init", .processId = 2, .threadCount = 1}};
+  Snapshot after = before;
+  after[1].name = u"cafe\u0301";
+  ServeSnapshots({before, after, before});
+  CreateAndShowForm();
+  ASSERT_EQ(ColumnTexts(0)[0], u"caf\u00E9");
+
+  for (const std::u16string_view expected : {u"caf\u3013" u"00E9\u3013", u"caf\u00E9"}) {
+    SCOPED_TRACE(::testing::Message() << "to " << QString::fromStdU16String(std::u16string(expected)).toStdString());
+    QSignalSpy changes(&Model(), &QAbstractItemModel::dataChanged);
+    QTest::mouseClick(&Button(), Qt::LeftButton);
+    EXPECT_EQ(ColumnTexts(0)[0], expected);
+    bool repainted = false;
+    for (const QList<QVariant>& change : changes) {
+      const auto first = change[0].value<QModelIndex>();
+      const auto last = change[1].value<QModelIndex>();
+      repainted |= first.row() <= 0 && last.row() >= 0 && first.column() == 0;
+    }
+    EXPECT_TRUE(repainted) << "the row that came to look like another was not repainted";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <iterator>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,33 +191,27 @@ bool InRanges(const std::vector<WCRANGE>& ranges, char32_t codePoint) {
   return false;
 }
 
+HFONT ListFont(HWND list) {
+  return reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+}
+
+// Letters of scripts that a Japanese face may or may not have.
+constexpr char32_t kLetters[] = {U'\u00E9', U'\u30A8', U'\u4E00', U'\u05D0', U'\u0627',
+                                 U'\u0416', U'\uD55C', U'\u1100', U'\u0F40', U'\u1200',
+                                 U'\u13A0', U'\u0D15', U'\u1780', U'\uA500', U'\u2603'};
+
 TEST_F(CellDrawingTest, TheListDrawsACharacterWhereItsFontHasAGlyph) {
   Serve({u"plain"});
   ShowForm();
-  auto* const font = reinterpret_cast<HFONT>(SendMessageW(ListWindow(), WM_GETFONT, 0, 0));
+  const HFONT font = ListFont(ListWindow());
   ASSERT_NE(font, nullptr);
-  std::vector<WCRANGE> ranges;
-  {
-    const std::unique_ptr<std::remove_pointer_t<HDC>, decltype(&DeleteDC)> dc(
-        CreateCompatibleDC(nullptr), DeleteDC);
-    ASSERT_NE(dc, nullptr);
-    const HGDIOBJ previous = SelectObject(dc.get(), font);
-    const DWORD size = GetFontUnicodeRanges(dc.get(), nullptr);
-    ASSERT_GT(size, sizeof(GLYPHSET));
-    std::vector<std::uint8_t> storage(size);
-    auto* const set = reinterpret_cast<GLYPHSET*>(storage.data());
-    ASSERT_EQ(GetFontUnicodeRanges(dc.get(), set), size);
-    ranges.assign(set->ranges, set->ranges + set->cRanges);
-    SelectObject(dc.get(), previous);
-  }
+  const std::vector<WCRANGE> ranges = FontRanges(font);
+  ASSERT_FALSE(ranges.empty());
 
   const vcl::win32::GlyphCoverage coverage(font);
-  const char32_t characters[] = {U'\u00E9', U'\u30A8', U'\u3013', U'\u05D0', U'\u0627',
-                                 U'\u0416', U'\uD55C', U'\u1100', U'\u0F40', U'\u1200',
-                                 U'\u13A0', U'\u0D15', U'\u1780', U'\uA500', U'\u2603'};
   int drawable = 0;
   int missing = 0;
-  for (const char32_t c : characters) {
+  for (const char32_t c : kLetters) {
     const bool expected = InRanges(ranges, c);
     EXPECT_EQ(coverage.CanDraw(c), expected) << "U+" << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(coverage.CanDraw(c), expected) << "asked again, U+" << std::hex
@@ -225,6 +222,63 @@ TEST_F(CellDrawingTest, TheListDrawsACharacterWhereItsFontHasAGlyph) {
   // of the Tibetan, Ethiopic or Khmer letters.
   EXPECT_GE(drawable, 2);
   EXPECT_GE(missing, 3);
+}
+
+// Names of a letter each: a name whose letter the font lacks shows it as
+// an escape, one whose letter it has shows it as it is.
+TEST_F(CellDrawingTest, TheListEscapesWhatItsFontLacksAndShowsTheRest) {
+  std::vector<std::u16string> names;
+  for (const char32_t letter : kLetters) {
+    names.push_back({u'x', static_cast<char16_t>(letter)});
+  }
+  Serve(names);
+  ShowForm();
+  const std::vector<WCRANGE> ranges = FontRanges(ListFont(ListWindow()));
+  ASSERT_FALSE(ranges.empty());
+  for (std::size_t row = 0; row < names.size(); ++row) {
+    const char32_t letter = kLetters[row];
+    SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(letter));
+    const std::wstring shown = ListItemText(ListWindow(), static_cast<int>(row), 0);
+    if (InRanges(ranges, letter)) {
+      // Hebrew and Arabic in stored order, left to right.
+      const bool rightToLeft = letter == U'\u05D0' || letter == U'\u0627';
+      std::wstring expected = vcl::win32::ToWide(names[row]);
+      if (rightToLeft) {
+        expected.insert(expected.begin(), L'\u202D');
+        expected.push_back(L'\u202C');
+      }
+      EXPECT_EQ(shown, expected);
+    } else {
+      wchar_t escape[8];
+      std::swprintf(escape, std::size(escape), L"%04X", static_cast<unsigned>(letter));
+      std::wstring expected(L"x\u3013");
+      expected.append(escape).push_back(L'\u3013');
+      EXPECT_EQ(shown, expected);
+    }
+  }
+}
+
+// A refresh that keeps the row count and a row's name, but brings a name
+// that looks like it: the row shows otherwise, and the window shows it as
+// a whole repaint draws it.
+TEST_F(CellDrawingTest, ARowIsRepaintedWhenAnotherComesToLookLikeIt) {
+  const std::vector<std::u16string> before = {u"caf\u00E9", u"init"};
+  Serve(before);
+  ShowForm();
+  for (const auto& [second, shown] :
+       {std::pair{std::u16string(u"cafe\u0301"), std::wstring(L"caf\u3013" L"00E9\u3013")},
+        std::pair{std::u16string(u"init"), std::wstring(L"caf\u00E9")}}) {
+    SCOPED_TRACE(Narrow(shown));
+    Serve({before[0], second});
+    SendMessageW(ButtonWindow(), BM_CLICK, 0, 0);
+    PumpMessages();
+    EXPECT_EQ(ListItemText(ListWindow(), 0, 0), shown);
+    const ClientPixels refreshed(ListWindow());
+    RedrawWindow(ListWindow(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages();
+    EXPECT_EQ(refreshed.DifferenceFrom(ClientPixels(ListWindow())), "");
+  }
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ std::wstring TextOf(HWND window);
 RECT RectInParent(HWND window);
 RECT ClientRectOf(HWND window);
 
+// The ranges of characters `font` has glyphs for, as GDI tells them.
+std::vector<WCRANGE> FontRanges(HFONT font);
+
 int ListItemCount(HWND list);
 std::wstring ListItemText(HWND list, int item, int column);
 // Every row's texts, as the control gets them from its owner.
