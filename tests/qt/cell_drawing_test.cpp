@@ -5,8 +5,8 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QImage>
-#include <QSignalSpy>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -73,13 +73,13 @@ TEST_P(CellClipTest, DrawsNothingOutsideTheCell) {
   EXPECT_GT(inside, 0) << "nothing drawn in the cell";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, CellClipTest,
-    ::testing::Values(ClipCase{"MarksStackedAboveTheRow", Stacked(u'a', 200)},
-                      ClipCase{"MarksStackedOnACapital", Stacked(u'Å', 12)},
-                      ClipCase{"MarksBelowTheRow", QString(u'g') + QString(60, QChar(0x0323))},
-                      ClipCase{"TooWideForTheColumn", QString(200, u'W')}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, CellClipTest,
+                         ::testing::Values(ClipCase{"MarksStackedAboveTheRow", Stacked(u'a', 200)},
+                                           ClipCase{"MarksStackedOnACapital", Stacked(u'Å', 12)},
+                                           ClipCase{"MarksBelowTheRow",
+                                                    QString(u'g') + QString(60, QChar(0x0323))},
+                                           ClipCase{"TooWideForTheColumn", QString(200, u'W')}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Whether fontconfig knows an installed face with a glyph for `codePoint`.
 bool SomeFaceHas(char32_t codePoint) {
@@ -104,11 +104,10 @@ using FontCoverageTest = FormTest;
 TEST_F(FontCoverageTest, TheListDrawsACharacterWhereAnInstalledFaceHasIt) {
   CreateAndShowForm();
   const vcl::qt::FontCoverage coverage(List().font());
-  const char32_t characters[] = {
-      U'\u00E9',  U'\u30A8',  U'\u3013',     U'\u05D0',     U'\u0627',  U'\u0416',
-      U'\uD55C',  U'\u1100',  U'\u0F40',     U'\u1200',     U'\u13A0',  U'\u0D15',
-      U'\u1780',  U'\uA500',  U'\U0001E900', U'\U00011400', U'\u2E80',  U'\u0301',
-      U'\u2603',  U'\U0001F600'};
+  const char32_t characters[] = {U'\u00E9',     U'\u30A8', U'\u3013', U'\u05D0', U'\u0627',
+                                 U'\u0416',     U'\uD55C', U'\u1100', U'\u0F40', U'\u1200',
+                                 U'\u13A0',     U'\u0D15', U'\u1780', U'\uA500', U'\U0001E900',
+                                 U'\U00011400', U'\u2E80', U'\u0301', U'\u2603', U'\U0001F600'};
   int drawable = 0;
   for (const char32_t c : characters) {
     const bool expected = SomeFaceHas(c);
@@ -177,8 +176,11 @@ TEST_F(LookAlikeRepaintTest, ARowIsRepaintedWhenAnotherComesToLookLikeIt) {
   CreateAndShowForm();
   ASSERT_EQ(ColumnTexts(0)[0], u"caf\u00E9");
 
-  for (const std::u16string_view expected : {u"caf\u3013" u"00E9\u3013", u"caf\u00E9"}) {
-    SCOPED_TRACE(::testing::Message() << "to " << QString::fromStdU16String(std::u16string(expected)).toStdString());
+  for (const std::u16string_view expected : {u"caf\u3013"
+                                             u"00E9\u3013",
+                                             u"caf\u00E9"}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "to " << QString::fromStdU16String(std::u16string(expected)).toStdString());
     QSignalSpy changes(&Model(), &QAbstractItemModel::dataChanged);
     QTest::mouseClick(&Button(), Qt::LeftButton);
     EXPECT_EQ(ColumnTexts(0)[0], expected);

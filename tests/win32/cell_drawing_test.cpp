@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cwchar>
 #include <iterator>
-#include <utility>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui_test_support.h"
@@ -214,8 +214,8 @@ TEST_F(CellDrawingTest, TheListDrawsACharacterWhereItsFontHasAGlyph) {
   for (const char32_t c : kLetters) {
     const bool expected = InRanges(ranges, c);
     EXPECT_EQ(coverage.CanDraw(c), expected) << "U+" << std::hex << static_cast<unsigned>(c);
-    EXPECT_EQ(coverage.CanDraw(c), expected) << "asked again, U+" << std::hex
-                                             << static_cast<unsigned>(c);
+    EXPECT_EQ(coverage.CanDraw(c), expected)
+        << "asked again, U+" << std::hex << static_cast<unsigned>(c);
     ++(expected ? drawable : missing);
   }
   // The window's own characters are there, and a Japanese face has none
@@ -266,7 +266,8 @@ TEST_F(CellDrawingTest, ARowIsRepaintedWhenAnotherComesToLookLikeIt) {
   Serve(before);
   ShowForm();
   for (const auto& [second, shown] :
-       {std::pair{std::u16string(u"cafe\u0301"), std::wstring(L"caf\u3013" L"00E9\u3013")},
+       {std::pair{std::u16string(u"cafe\u0301"), std::wstring(L"caf\u3013"
+                                                              L"00E9\u3013")},
         std::pair{std::u16string(u"init"), std::wstring(L"caf\u00E9")}}) {
     SCOPED_TRACE(Narrow(shown));
     Serve({before[0], second});

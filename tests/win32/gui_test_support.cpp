@@ -119,8 +119,7 @@ RECT ClientRectOf(HWND window) {
 }
 
 std::vector<WCRANGE> FontRanges(HFONT font) {
-  const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> dc(
-      CreateCompatibleDC(nullptr));
+  const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> dc(CreateCompatibleDC(nullptr));
   EXPECT_NE(dc, nullptr);
   if (dc == nullptr) return {};
   const HGDIOBJ previous = SelectObject(dc.get(), font);

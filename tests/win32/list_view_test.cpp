@@ -373,8 +373,9 @@ std::wstring ShownInFont(std::u16string_view shown, const std::vector<WCRANGE>& 
   bool inEscape = false;
   for (const char16_t c : shown) {
     if (c == vcl::kEscapeMark) inEscape = !inEscape;
-    const bool drawn = inEscape || c == vcl::kEscapeMark || c < 0x80 || (c >= 0xD800 && c <= 0xDFFF) ||
-                       c == u'\u202D' || c == u'\u202C' || inFont(c);
+    const bool drawn = inEscape || c == vcl::kEscapeMark || c < 0x80 ||
+                       (c >= 0xD800 && c <= 0xDFFF) || c == u'\u202D' || c == u'\u202C' ||
+                       inFont(c);
     if (drawn) {
       out.push_back(static_cast<wchar_t>(c));
       continue;

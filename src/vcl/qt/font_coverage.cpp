@@ -31,8 +31,7 @@ bool FontCoverage::Find(char32_t codePoint) const {
   layout.endLayout();
   for (const QGlyphRun& run : layout.glyphRuns()) {
     const QRawFont face = run.rawFont();
-    if (face.fontTable("cmap").isEmpty() ||
-        !face.supportsCharacter(static_cast<uint>(codePoint))) {
+    if (face.fontTable("cmap").isEmpty() || !face.supportsCharacter(static_cast<uint>(codePoint))) {
       continue;
     }
     for (const quint32 glyph : run.glyphIndexes()) {

@@ -74,8 +74,8 @@ QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
       const TListItems& items = listView_.Items();
       const DisplayOptions options{
           .drawable = &drawable_,
-          .markLookAlikes =
-              index.column() == 0 && items.LookAlikes().Marked(static_cast<std::size_t>(index.row())),
+          .markLookAlikes = index.column() == 0 &&
+                            items.LookAlikes().Marked(static_cast<std::size_t>(index.row())),
           .undecodedBytes = true};
       return CellText(items[index.row()].ColumnText(index.column()), options);
     }

@@ -12,10 +12,9 @@ bool GlyphCoverage::CanDraw(char32_t codePoint) const {
     WORD glyph = 0xFFFF;
     // Without a context (none could be made) nothing can be told, and the
     // character is taken to draw, as where no font is asked at all.
-    const bool found = dc_ == nullptr ||
-                       (GetGlyphIndicesW(dc_.get(), &unit, 1, &glyph,
-                                         GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
-                        glyph != 0xFFFF);
+    const bool found = dc_ == nullptr || (GetGlyphIndicesW(dc_.get(), &unit, 1, &glyph,
+                                                           GGI_MARK_NONEXISTING_GLYPHS) == 1 &&
+                                          glyph != 0xFFFF);
     asked_[codePoint] = true;
     drawable_[codePoint] = found;
   }

@@ -129,7 +129,8 @@ const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {
   // The rows wholly in view and the one cut off below them.
   const auto perPage = static_cast<int>(SendMessageW(Handle(), LVM_GETCOUNTPERPAGE, 0, 0));
   const int last = count > 0 ? std::min(count - 1, first + perPage) : -1;
-  changedCells_ = shownTexts_.Update(items, static_cast<int>(listView_.Columns.size()), first, last);
+  changedCells_ =
+      shownTexts_.Update(items, static_cast<int>(listView_.Columns.size()), first, last);
   // A name draws otherwise when another row came to look like it, or no
   // longer does, though its text is the same.
   for (const int row : shownMarks_.Update(items.LookAlikes(), first, last)) {
@@ -243,7 +244,8 @@ LRESULT ListViewPeer::CustomDraw(NMLVCUSTOMDRAW& draw) {
       }
       // The first column's bounds are the whole row's.
       if (draw.iSubItem == 0) {
-        cell.right = cell.left + static_cast<LONG>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, 0, 0));
+        cell.right =
+            cell.left + static_cast<LONG>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, 0, 0));
       }
       savedDc_ = SaveDC(draw.nmcd.hdc);
       if (savedDc_ == 0) return CDRF_DODEFAULT;
