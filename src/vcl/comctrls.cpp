@@ -44,6 +44,7 @@ void TListItems::Changed() {
 }
 
 void TListItems::TellView() {
+  lookAlikes_.Find(count_, [this](std::size_t row) { return items_[row].Caption(); });
   auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer());
   if (peer == nullptr) return;
   const int count = Count();

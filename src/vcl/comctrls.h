@@ -10,6 +10,7 @@
 
 #include "vcl/controls.h"
 #include "vcl/list_items.h"
+#include "vcl/look_alikes.h"
 
 namespace vcl {
 
@@ -37,6 +38,9 @@ class TListItems {
   TListItem& Add();
   int Count() const { return static_cast<int>(count_); }
   const TListItem& operator[](int index) const { return items_[static_cast<std::size_t>(index)]; }
+  // The rows whose captions look like another row's, as of the view's last
+  // telling.
+  const LookAlikeNames& LookAlikes() const { return lookAlikes_; }
 
  private:
   void Changed();
@@ -49,6 +53,7 @@ class TListItems {
   int updateCount_ = 0;
   bool changedInUpdate_ = false;
   int toldCount_ = 0;  // the row count the view was last told of
+  LookAlikeNames lookAlikes_;
 };
 
 struct TListColumn {

@@ -283,11 +283,14 @@ TEST_F(ListViewTest, DrawsNoTwoNamesAlikeAndTellsScreenReadersWhatItDraws) {
         testing_support::kNamesAsShown[static_cast<std::size_t>(row)];
     SCOPED_TRACE(row);
     EXPECT_EQ(items[row].Caption(), entry.name);
-    EXPECT_EQ(drawn[static_cast<std::size_t>(row)], entry.shown);
+    // The Linux program's names were bytes: a lone low surrogate stands for
+    // a byte that was not UTF-8.
+    const std::u16string_view shown = testing_support::ShownBy(entry, /*undecodedBytes=*/true);
+    EXPECT_EQ(drawn[static_cast<std::size_t>(row)], shown);
     QAccessibleInterface* const cell = table->cellAt(row, 0);
     ASSERT_NE(cell, nullptr);
     const std::u16string read = cell->text(QAccessible::Name).toStdU16String();
-    EXPECT_EQ(read, entry.shown);
+    EXPECT_EQ(read, shown);
     EXPECT_TRUE(drawnOnce.insert(drawn[static_cast<std::size_t>(row)]).second) << "drawn alike";
     EXPECT_TRUE(readOnce.insert(read).second) << "read alike";
   }

@@ -21,6 +21,7 @@ namespace proclist::testing {
 namespace {
 
 using testing_support::NumberedRows;
+using testing_support::Snapshot;
 
 // Handles events until a few rounds in a row paint nothing (a refresh's
 // layout and repaint take a round or two), within a bound.
@@ -106,6 +107,42 @@ TEST_P(RepaintCaptureTest, TheWindowShowsWhatAWholeRepaintDraws) {
   ResizeTo(size);
   const QImage whole = Captured(Window());
   EXPECT_EQ(Difference(shown, whole), "");
+}
+
+using StackedMarksCaptureTest = FormTest;
+
+// A name of stacked marks between plain rows of one name: each plain row
+// shows as its twin far from the name, and the headers as with no such
+// name, in the window as the X server holds it.
+TEST_F(StackedMarksCaptureTest, LeaveTheRowsAroundThemAsTheirTwins) {
+  ASSERT_EQ(QGuiApplication::platformName(), u"xcb") << "not on an X server";
+  constexpr int kRows = 8;
+  constexpr int kMarked = 3;
+  Snapshot plain(kRows, {.name = u"plain", .processId = 8, .threadCount = 1});
+  Snapshot marked = plain;
+  marked[kMarked].name = u"a" + std::u16string(200, u'\u0301');
+  ServeSnapshots({plain, marked});
+  CreateAndShowForm();
+  Window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window()));
+  const QImage before = Captured(Window());
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+  const QImage shown = Captured(Window());
+
+  QWidget& rows = *List().viewport();
+  const auto rowRect = [&](int row) {
+    const QRect rect = List().visualRect(Model().index(row, 0));
+    return QRect(rows.mapTo(&Window(), QPoint(0, rect.top())), QSize(rows.width(), rect.height()));
+  };
+  const QRect twin = rowRect(kRows - 1);
+  ASSERT_LE(twin.bottom(), rows.mapTo(&Window(), QPoint(0, rows.height())).y());
+  EXPECT_NE(shown.copy(rowRect(kMarked)), shown.copy(twin)) << "the name is not drawn";
+  for (int row = 0; row < kRows - 1; ++row) {
+    if (row == kMarked) continue;
+    EXPECT_EQ(shown.copy(rowRect(row)), shown.copy(twin)) << "row " << row << " is drawn over";
+  }
+  const QRect header(List().header()->mapTo(&Window(), QPoint(0, 0)), List().header()->size());
+  EXPECT_EQ(Difference(shown.copy(header), before.copy(header)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Refreshes, RepaintCaptureTest,

@@ -118,6 +118,23 @@ RECT ClientRectOf(HWND window) {
   return rect;
 }
 
+std::vector<WCRANGE> FontRanges(HFONT font) {
+  const std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete> dc(CreateCompatibleDC(nullptr));
+  EXPECT_NE(dc, nullptr);
+  if (dc == nullptr) return {};
+  const HGDIOBJ previous = SelectObject(dc.get(), font);
+  const DWORD size = GetFontUnicodeRanges(dc.get(), nullptr);
+  EXPECT_GT(size, sizeof(GLYPHSET));
+  std::vector<std::uint8_t> storage(size);
+  auto* const set = reinterpret_cast<GLYPHSET*>(storage.data());
+  std::vector<WCRANGE> ranges;
+  if (size > sizeof(GLYPHSET) && GetFontUnicodeRanges(dc.get(), set) == size) {
+    ranges.assign(set->ranges, set->ranges + set->cRanges);
+  }
+  SelectObject(dc.get(), previous);
+  return ranges;
+}
+
 int ListItemCount(HWND list) {
   return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }

@@ -55,6 +55,9 @@ std::wstring TextOf(HWND window);
 RECT RectInParent(HWND window);
 RECT ClientRectOf(HWND window);
 
+// The ranges of characters `font` has glyphs for, as GDI tells them.
+std::vector<WCRANGE> FontRanges(HFONT font);
+
 int ListItemCount(HWND list);
 std::wstring ListItemText(HWND list, int item, int column);
 // Every row's texts, as the control gets them from its owner.
@@ -71,6 +74,7 @@ class ClientPixels {
 
   int Width() const { return width_; }
   int Height() const { return height_; }
+  COLORREF At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
   // Whether every pixel of the rows [top, bottom) is `color`.
   bool RowsAre(int top, int bottom, COLORREF color) const;
   // Where the two differ, for a failure message: the bounding box of the

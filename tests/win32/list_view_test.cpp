@@ -5,7 +5,10 @@
 // part of itself or read as another, in characters the list's font draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -353,6 +356,48 @@ TEST_F(ListViewTest, TheListsFontHasAGlyphForEveryCharacterOfAnEscape) {
   }
 }
 
+// What the list shows for a name that the table shows as `shown`, in a
+// font with glyphs for `ranges` only: a character that the table leaves as
+// it is but the font lacks is shown as its escape. (Under Wine the list's
+// face has no Control Pictures, no U+FFFD and no dingbats.) A character of
+// a supplementary plane is taken to draw, and so are the bidirectional
+// controls that hold a right-to-left name in its stored order, which the
+// list adds itself and which draw nothing.
+std::wstring ShownInFont(std::u16string_view shown, const std::vector<WCRANGE>& ranges) {
+  const auto inFont = [&](char16_t c) {
+    return std::any_of(ranges.begin(), ranges.end(), [c](const WCRANGE& range) {
+      return c >= range.wcLow && c < range.wcLow + range.cGlyphs;
+    });
+  };
+  std::wstring out;
+  bool inEscape = false;
+  for (const char16_t c : shown) {
+    if (c == vcl::kEscapeMark) inEscape = !inEscape;
+    const bool drawn = inEscape || c == vcl::kEscapeMark || c < 0x80 ||
+                       (c >= 0xD800 && c <= 0xDFFF) || c == u'\u202D' || c == u'\u202C' ||
+                       inFont(c);
+    if (drawn) {
+      out.push_back(static_cast<wchar_t>(c));
+      continue;
+    }
+    wchar_t digits[8];
+    std::swprintf(digits, std::size(digits), L"%04X", static_cast<unsigned>(c));
+    out.push_back(static_cast<wchar_t>(vcl::kEscapeMark));
+    out.append(digits);
+    out.push_back(static_cast<wchar_t>(vcl::kEscapeMark));
+  }
+  // Held in stored order only while a right-to-left letter is left to draw
+  // (Hebrew and Arabic; the Windows names of the table hold no other).
+  const bool rightToLeft = std::any_of(out.begin(), out.end(), [](wchar_t c) {
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF);
+  });
+  if (!rightToLeft && out.size() >= 2 && out.front() == L'\u202D' && out.back() == L'\u202C') {
+    out = out.substr(1, out.size() - 2);
+  }
+  return out;
+}
+
 // The rows of the names-as-shown table.
 class ShownNamesTest : public ServedRowsTest {
  protected:
@@ -364,10 +409,22 @@ class ShownNamesTest : public ServedRowsTest {
     }
     Serve(names);
   }
+  // What the list shows for each row of the table, in the list's font.
+  std::vector<std::wstring> ShownInListFont() const {
+    const std::vector<WCRANGE> ranges =
+        FontRanges(reinterpret_cast<HFONT>(SendMessageW(ListWindow(), WM_GETFONT, 0, 0)));
+    EXPECT_FALSE(ranges.empty());
+    std::vector<std::wstring> shown;
+    for (const testing_support::NameAsShown& entry : testing_support::kNamesAsShown) {
+      shown.push_back(ShownInFont(entry.shown, ranges));
+    }
+    return shown;
+  }
 };
 
 TEST_F(ShownNamesTest, TheControlShowsNoTwoNamesAlikeAndTheRowKeepsEachExact) {
   ShowForm();
+  const std::vector<std::wstring> expected = ShownInListFont();
   std::set<std::wstring> shownOnce;
   const vcl::TListItems& items = form_->ListView1->Items();
   ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
@@ -378,7 +435,7 @@ TEST_F(ShownNamesTest, TheControlShowsNoTwoNamesAlikeAndTheRowKeepsEachExact) {
     SCOPED_TRACE(row);
     EXPECT_EQ(items[row].Caption(), entry.name);
     const std::wstring shown = ListItemText(ListWindow(), row, 0);
-    EXPECT_EQ(shown, ToWide(entry.shown));
+    EXPECT_EQ(shown, expected[static_cast<std::size_t>(row)]);
     EXPECT_TRUE(shownOnce.insert(shown).second) << "shown alike";
   }
 }
@@ -388,6 +445,7 @@ TEST_F(ShownNamesTest, TheControlShowsNoTwoNamesAlikeAndTheRowKeepsEachExact) {
 // more texts.
 TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreRequests) {
   ShowForm();
+  const std::vector<std::wstring> expected = ShownInListFont();
   const vcl::TListItems& items = form_->ListView1->Items();
   ASSERT_EQ(items.Count(), static_cast<int>(std::size(testing_support::kNamesAsShown)));
   std::vector<const wchar_t*> served;
@@ -397,7 +455,7 @@ TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreReq
     SCOPED_TRACE(row);
     const wchar_t* const text = RequestText(FormWindow(), ListWindow(), row, 0);
     const auto* const own = reinterpret_cast<const wchar_t*>(items[row].Caption().data());
-    if (entry.name == entry.shown) {
+    if (ToWide(entry.name) == expected[static_cast<std::size_t>(row)]) {
       EXPECT_EQ(text, own);
     } else {
       EXPECT_NE(text, own);
@@ -405,7 +463,7 @@ TEST_F(ShownNamesTest, OnlyNamesThatNeedItAreCopiedAndEachCopyOutlivesTwoMoreReq
     served.push_back(text);
     for (int back = 0; back <= 2 && back <= row; ++back) {
       EXPECT_EQ(std::wstring(served[static_cast<std::size_t>(row - back)]),
-                ToWide(testing_support::kNamesAsShown[static_cast<std::size_t>(row - back)].shown))
+                expected[static_cast<std::size_t>(row - back)])
           << back << " requests later";
     }
   }

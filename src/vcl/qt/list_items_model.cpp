@@ -25,11 +25,11 @@ Qt::Alignment ToQtAlignment(TAlignment alignment) {
 // it around as a visible escape. The row itself keeps the exact text. The
 // copy, longer than the text, is written straight into the string the view
 // gets.
-QString CellText(std::u16string_view text) {
-  if (!NeedsDisplayCopy(text)) return ToQString(text);
-  const std::size_t units = DisplayUnits(text);
+QString CellText(std::u16string_view text, const DisplayOptions& options) {
+  if (!NeedsDisplayCopy(text, options)) return ToQString(text);
+  const std::size_t units = DisplayUnits(text, options);
   QString shown(static_cast<qsizetype>(units), Qt::Uninitialized);
-  WriteDisplayText(text, {reinterpret_cast<char16_t*>(shown.data()), units});
+  WriteDisplayText(text, {reinterpret_cast<char16_t*>(shown.data()), units}, options);
   return shown;
 }
 
@@ -40,8 +40,8 @@ QVariant AlignmentValue(TAlignment alignment) {
 
 }  // namespace
 
-ListItemsModel::ListItemsModel(const TListView& listView)
-    : listView_(listView), rows_(listView.Items().Count()) {}
+ListItemsModel::ListItemsModel(const TListView& listView, const DrawableCharacters& drawable)
+    : listView_(listView), rows_(listView.Items().Count()), drawable_(drawable) {}
 
 QModelIndex ListItemsModel::index(int row, int column, const QModelIndex& parent) const {
   // The view asks for one index per row at every refresh; the base's check
@@ -70,8 +70,11 @@ QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
   }
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-      return CellText(listView_.Items()[index.row()].ColumnText(index.column()));
+    case Qt::AccessibleTextRole: {
+      const std::u16string_view text = listView_.Items()[index.row()].ColumnText(index.column());
+      // Only the name is anyone's to choose; the figures are the program's.
+      return CellText(text, index.column() == 0 ? NameDisplayOptions(index.row()) : DisplayOptions{});
+    }
     case Qt::TextAlignmentRole:
       return AlignmentValue(listView_.Columns[static_cast<std::size_t>(index.column())].Alignment);
     default:
@@ -98,8 +101,11 @@ Qt::ItemFlags ListItemsModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-DisplayOptions ListItemsModel::NameDisplayOptions(int /*row*/) const {
-  return {};
+DisplayOptions ListItemsModel::NameDisplayOptions(int row) const {
+  return {.drawable = &drawable_,
+          .markLookAlikes = listView_.Items().LookAlikes().Marked(static_cast<std::size_t>(row)),
+          // The Linux process table hands on a name that is not UTF-8 as its bytes.
+          .undecodedBytes = true};
 }
 
 void ListItemsModel::ItemsChanged() {

@@ -6,7 +6,10 @@
 // count through that reset, and of one that keeps it through the cells whose
 // text changed.
 // A cell's text is the row's as drawn (vcl/display_text.h), for the view and
-// for screen readers alike.
+// for screen readers alike: in the view's fonts, with a name that looks
+// like another of the list marked, and with the bytes of a name that was
+// not UTF-8 (the Linux process table hands such names on as they are)
+// shown as bytes.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -20,7 +23,8 @@ class ListItemsModel final : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  explicit ListItemsModel(const TListView& listView);
+  // `drawable` tells what the view's fonts draw; it outlives the model.
+  ListItemsModel(const TListView& listView, const DrawableCharacters& drawable);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -45,6 +49,7 @@ class ListItemsModel final : public QAbstractTableModel {
  private:
   const TListView& listView_;
   int rows_;  // the list's row count as the views know it
+  const DrawableCharacters& drawable_;
 };
 
 }  // namespace vcl::qt

@@ -60,7 +60,10 @@ std::pair<int, int> RowsInView(const QTreeView& view, int count) {
 }  // namespace
 
 ListViewPeer::ListViewPeer(TListView& listView, QWidget* parent)
-    : listView_(listView), model_(listView), view_(std::make_unique<ReportView>(*this), parent) {
+    : listView_(listView),
+      coverage_(ToQFont(listView.Font())),
+      model_(listView, coverage_),
+      view_(std::make_unique<ReportView>(*this), parent) {
   QTreeView& view = *view_.get();
   view.setFont(ToQFont(listView.Font()));
   view.setModel(&model_);
@@ -163,7 +166,16 @@ void ListViewPeer::CopySelectedRow() {
 const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {
   const int count = listView_.Items().Count();
   const auto [first, last] = count > 0 ? RowsInView(*view_.get(), count) : std::pair{0, -1};
-  return shownTexts_.Update(listView_.Items(), model_.columnCount(), first, last);
+  changedCells_ = shownTexts_.Update(listView_.Items(), model_.columnCount(), first, last);
+  // A name draws otherwise when another row came to look like it, or no
+  // longer does, though its text is the same.
+  for (const int row : shownMarks_.Update(listView_.Items().LookAlikes(), first, last)) {
+    const ShownTexts::Cell name{row, 0};
+    if (std::find(changedCells_.begin(), changedCells_.end(), name) == changedCells_.end()) {
+      changedCells_.push_back(name);
+    }
+  }
+  return changedCells_;
 }
 
 }  // namespace vcl::qt

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "vcl/comctrls.h"
+#include "vcl/qt/font_coverage.h"
 #include "vcl/qt/list_items_model.h"
 #include "vcl/qt/native_widget.h"
 #include "vcl/qt/widget_peer.h"
+#include "vcl/shown_marks.h"
 #include "vcl/shown_texts.h"
 
 namespace vcl::qt {
@@ -32,15 +34,19 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   void CopySelectedRow();
 
  private:
-  // Keeps the texts of the rows in view now; returns the cells that differ
-  // from what they showed.
+  // Keeps the texts and look-alike marks of the rows in view now; returns
+  // the cells that differ from what they showed.
   const std::vector<ShownTexts::Cell>& UpdateShownTexts();
 
   TListView& listView_;
+  // What the list's font draws; before the model, which asks it.
+  FontCoverage coverage_;
   // Declared before the view, so the view goes first.
   ListItemsModel model_;
   NativeWidget<QTreeView> view_;
   ShownTexts shownTexts_;
+  ShownMarks shownMarks_;
+  std::vector<ShownTexts::Cell> changedCells_;
 };
 
 }  // namespace vcl::qt

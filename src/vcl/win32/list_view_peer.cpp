@@ -39,7 +39,7 @@ int ColumnFormat(TAlignment alignment) {
 }  // namespace
 
 ListViewPeer::ListViewPeer(Win32WidgetSet& widgetSet, TListView& listView)
-    : NativeWindow(listView), listView_(listView) {
+    : NativeWindow(listView), listView_(listView), coverage_(widgetSet.Font(listView.Font())) {
   HWND parent = ParentHandle(listView);
   // The list's own sunken border (the class default); the model's bevels
   // are none.
@@ -134,7 +134,17 @@ const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {
   // The rows wholly in view and the one cut off below them.
   const auto perPage = static_cast<int>(SendMessageW(Handle(), LVM_GETCOUNTPERPAGE, 0, 0));
   const int last = count > 0 ? std::min(count - 1, first + perPage) : -1;
-  return shownTexts_.Update(items, static_cast<int>(listView_.Columns.size()), first, last);
+  changedCells_ =
+      shownTexts_.Update(items, static_cast<int>(listView_.Columns.size()), first, last);
+  // A name draws otherwise when another row came to look like it, or no
+  // longer does, though its text is the same.
+  for (const int row : shownMarks_.Update(items.LookAlikes(), first, last)) {
+    const ShownTexts::Cell name{row, 0};
+    if (std::find(changedCells_.begin(), changedCells_.end(), name) == changedCells_.end()) {
+      changedCells_.push_back(name);
+    }
+  }
+  return changedCells_;
 }
 
 void ListViewPeer::ScrollToTop(int top) {
@@ -201,10 +211,14 @@ void ListViewPeer::ServeText(LVITEMW& item) {
     return;
   }
   const std::u16string_view text = items[item.iItem].ColumnText(item.iSubItem);
-  if (NeedsDisplayCopy(text)) {
+  const DisplayOptions options{
+      .drawable = &coverage_,
+      .markLookAlikes =
+          item.iSubItem == 0 && items.LookAlikes().Marked(static_cast<std::size_t>(item.iItem))};
+  if (NeedsDisplayCopy(text, options)) {
     String& copy = displayCopies_[nextDisplayCopy_];
     nextDisplayCopy_ = (nextDisplayCopy_ + 1) % displayCopies_.size();
-    FormDisplayText(text, copy);
+    FormDisplayText(text, copy, options);
     item.pszText = const_cast<wchar_t*>(WideText(copy));
     return;
   }
@@ -212,6 +226,51 @@ void ListViewPeer::ServeText(LVITEMW& item) {
   // until the next refresh, which tells the control (RowsReplaced/Updated) before it
   // asks again.
   item.pszText = const_cast<wchar_t*>(reinterpret_cast<const wchar_t*>(text.data()));
+}
+
+LRESULT ListViewPeer::CustomDraw(NMLVCUSTOMDRAW& draw) {
+  // Each cell is drawn clipped to its own rectangle, so that nothing of a
+  // text (marks stacked on a letter rise above it) lands in another cell:
+  // the context's state is saved before the clip and put back once the
+  // cell is drawn, or at the latest when its row is.
+  switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+      return CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+      EndCellClip();
+      const auto row = static_cast<WPARAM>(draw.nmcd.dwItemSpec);
+      RECT cell{};
+      cell.top = draw.iSubItem;
+      cell.left = LVIR_BOUNDS;
+      if (!SendMessageW(Handle(), LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell))) {
+        return CDRF_DODEFAULT;
+      }
+      // The first column's bounds are the whole row's.
+      if (draw.iSubItem == 0) {
+        cell.right =
+            cell.left + static_cast<LONG>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, 0, 0));
+      }
+      savedDc_ = SaveDC(draw.nmcd.hdc);
+      if (savedDc_ == 0) return CDRF_DODEFAULT;
+      clippedDc_ = draw.nmcd.hdc;
+      IntersectClipRect(clippedDc_, cell.left, cell.top, cell.right, cell.bottom);
+      return CDRF_NOTIFYPOSTPAINT;
+    }
+    case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
+    case CDDS_ITEMPOSTPAINT:
+      EndCellClip();
+      return CDRF_DODEFAULT;
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+void ListViewPeer::EndCellClip() {
+  if (clippedDc_ != nullptr) RestoreDC(clippedDc_, savedDc_);
+  clippedDc_ = nullptr;
+  savedDc_ = 0;
 }
 
 int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
@@ -254,6 +313,9 @@ bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
       result = FindItem(find.lvfi, start);
       return true;
     }
+    case NM_CUSTOMDRAW:
+      result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+      return true;
     case LVN_COLUMNCLICK:
       // The headers can be clicked, but the list is never sorted.
       result = 0;

@@ -4,7 +4,9 @@
 // second copy of the rows and a refresh costs one repaint: of the rows in
 // view when the count changed, else of the cells in view whose text did.
 // Only a text that must be drawn otherwise than it is (vcl/display_text.h)
-// is served from a copy of the peer's own.
+// is served from a copy of the peer's own: in the list's font, with a name
+// that looks like another of the list marked. Each cell is drawn clipped
+// to its own rectangle.
 #pragma once
 
 #include <array>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "vcl/comctrls.h"
+#include "vcl/shown_marks.h"
 #include "vcl/shown_texts.h"
+#include "vcl/win32/glyph_coverage.h"
 #include "vcl/win32/native_window.h"
 #include "vcl/win32/win32_api.h"
 
@@ -43,10 +47,13 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   // from what they showed.
   const std::vector<ShownTexts::Cell>& UpdateShownTexts();
   void ServeText(LVITEMW& item);
+  LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
+  void EndCellClip();
   int FindItem(const LVFINDINFOW& find, int start) const;
 
   TListView& listView_;
   HWND header_ = nullptr;  // the list's own child, gone with it
+  GlyphCoverage coverage_;
   // A text served by pointer must stay unchanged until the control has sent
   // two more text requests, so each display copy is formed into the next of
   // three strings in turn. A copy is longer than its text; each string keeps
@@ -55,6 +62,12 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   std::array<String, 3> displayCopies_;
   std::size_t nextDisplayCopy_ = 0;
   ShownTexts shownTexts_;
+  ShownMarks shownMarks_;
+  std::vector<ShownTexts::Cell> changedCells_;
+  // The context a cell is being drawn into, clipped to the cell, and its
+  // state saved before the clip; null between cells.
+  HDC clippedDc_ = nullptr;
+  int savedDc_ = 0;
 };
 
 }  // namespace vcl::win32
