@@ -4,6 +4,9 @@
 #include <cwchar>
 
 #include "vcl/display_text.h"
+#include "vcl/forms.h"
+#include "vcl/row_copy.h"
+#include "vcl/win32/clipboard.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 
@@ -34,6 +37,16 @@ int ColumnFormat(TAlignment alignment) {
       return LVCFMT_CENTER;
   }
   return LVCFMT_LEFT;
+}
+
+bool KeyHeld(int key) {
+  return GetKeyState(key) < 0;
+}
+
+// Ctrl+C, and not Ctrl+Alt+C (AltGr+C, a character on some layouts) or
+// Ctrl+Shift+C.
+bool IsCopyKey(WORD key) {
+  return key == 'C' && KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU) && !KeyHeld(VK_SHIFT);
 }
 
 }  // namespace
@@ -235,6 +248,17 @@ int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
   return -1;
 }
 
+void ListViewPeer::CopySelectedRow() {
+  const TListItems& items = listView_.Items();
+  const auto selected = static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  // With no row selected there is nothing to copy, and the clipboard keeps
+  // what it has.
+  if (selected < 0 || selected >= items.Count()) return;
+  // The name as ServeText draws it.
+  CopyTextToClipboard(Handle(), RowCopyText(items[selected], DisplayOptions{}));
+}
+
 bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
   switch (header.code) {
     case LVN_GETDISPINFOW: {
@@ -249,6 +273,12 @@ bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
       result = FindItem(find.lvfi, start);
       return true;
     }
+    case LVN_KEYDOWN:
+      // Sent as the key arrives, before the control moves the selection.
+      if (IsCopyKey(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey)) {
+        DispatchUserEvent(listView_, [this] { CopySelectedRow(); });
+      }
+      return false;
     case LVN_COLUMNCLICK:
       // The headers can be clicked, but the list is never sorted.
       result = 0;

@@ -43,6 +43,8 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   const std::vector<ShownTexts::Cell>& UpdateShownTexts();
   void ServeText(LVITEMW& item);
   int FindItem(const LVFINDINFOW& find, int start) const;
+  // Ctrl+C: the selected row's cells as they are shown, on the clipboard.
+  void CopySelectedRow();
 
   TListView& listView_;
   HWND header_ = nullptr;  // the list's own child, gone with it
