@@ -47,14 +47,18 @@ void TListItems::TellView() {
   auto* peer = dynamic_cast<TListViewPeer*>(owner_.Peer());
   if (peer == nullptr) return;
   const int count = Count();
+  // Read before the selection ends, which may move it in a view that ties
+  // the two.
+  const int current = peer->CurrentIndex();
   peer->ClearSelection();
   if (count == toldCount_) {
     if (count > 0) peer->RowsUpdated(0, count - 1);
     return;
   }
-  const int top = std::clamp(peer->TopIndex(), 0, std::max(count - 1, 0));
+  const int last = count - 1;
+  const int top = std::clamp(peer->TopIndex(), 0, std::max(last, 0));
   toldCount_ = count;
-  peer->RowsReplaced(top);
+  peer->RowsReplaced(top, current < 0 ? -1 : std::min(current, last));
 }
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(*this) {}

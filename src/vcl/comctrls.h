@@ -62,20 +62,24 @@ enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 // What a list view's peer is told besides bounds. What a change of the rows
 // does to the view is decided by the list, once for every widget set: the
-// selection and the current row end, and the first visible row stays
-// (clamped to the new count), as the user left the list scrolled.
+// selection ends; the first visible row and the current row (the one the
+// keyboard moves from) keep their indexes, clamped to the new count, as the
+// user left the list scrolled and where the next arrow key should go on from.
 class TListViewPeer : public TControlPeer {
  public:
   // The first row the view shows, even in part (0 when it shows none).
   virtual int TopIndex() = 0;
-  // No row selected and no current row.
+  // The current row, selected or not; -1 when there is none.
+  virtual int CurrentIndex() = 0;
+  // No row selected. The current row stays.
   virtual void ClearSelection() = 0;
   // The row count changed, so any row may be another: read Count() and the
   // texts again, with row `top` (less than Count(), or 0) first in view, or
-  // the view scrolled as far towards it as it goes.
-  virtual void RowsReplaced(int top) = 0;
+  // the view scrolled as far towards it as it goes, and row `current` (less
+  // than Count(), or -1 for none) the current row, not selected.
+  virtual void RowsReplaced(int top, int current) = 0;
   // The row count did not change; the texts of rows [first, last] may have.
-  // The view stays where it is.
+  // The view stays where it is, its current row too.
   virtual void RowsUpdated(int first, int last) = 0;
 };
 

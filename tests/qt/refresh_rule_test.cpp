@@ -1,6 +1,7 @@
-// Where a refresh leaves the list: the first visible row kept (clamped to
-// the new count), nothing selected and no current row. The cases are the
-// ones the Windows window is tested against.
+// Where a refresh leaves the list: the first visible row and the current row
+// kept (clamped to the new count), nothing selected, and the keyboard going
+// on from the kept row. The cases are the ones the Windows window is tested
+// against.
 #include <QTest>
 #include <string>
 
@@ -21,7 +22,7 @@ class RefreshRuleTest : public FormTest,
   }
 };
 
-TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
+TEST_P(RefreshRuleTest, KeepsTheFirstVisibleAndCurrentRowsAndEndsTheSelection) {
   const testing_support::RefreshRuleCase& c = GetParam();
   ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
   CreateAndShowForm();
@@ -40,7 +41,7 @@ TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
   QCoreApplication::processEvents();
   ASSERT_EQ(Model().rowCount(), c.rowsAfter);
   EXPECT_FALSE(List().selectionModel()->hasSelection());
-  EXPECT_FALSE(List().currentIndex().isValid());
+  EXPECT_EQ(List().currentIndex().row(), c.currentAfter);
   const int top = TopRow();
   if (c.topAfter == testing_support::kToTheEnd) {
     EXPECT_LT(top, c.topBefore);
@@ -50,6 +51,30 @@ TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
   } else {
     EXPECT_EQ(top, c.topAfter);
   }
+}
+
+// The next arrow key goes on from the kept row, as it would have without the
+// refresh, and selects the row it moves to: Down, or Up from the last row.
+TEST_P(RefreshRuleTest, AnArrowKeyAfterARefreshMovesFromTheKeptRow) {
+  const testing_support::RefreshRuleCase& c = GetParam();
+  if (c.selected < 0 || c.rowsAfter < 2) GTEST_SKIP() << "no row to keep or to move to";
+  ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
+  CreateAndShowForm();
+  List().setFocus();
+  List().selectionModel()->setCurrentIndex(
+      Model().index(c.selected, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+  QTest::mouseClick(&Button(), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(List().currentIndex().row(), c.currentAfter);
+  const bool up = c.currentAfter == c.rowsAfter - 1;
+  QTest::keyClick(&List(), up ? Qt::Key_Up : Qt::Key_Down);
+  const int next = c.currentAfter + (up ? -1 : 1);
+  EXPECT_EQ(List().currentIndex().row(), next);
+  const QModelIndexList selected = List().selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.front().row(), next);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refreshes, RefreshRuleTest,

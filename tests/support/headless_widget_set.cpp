@@ -18,8 +18,9 @@ class RecordingPeer : public vcl::TListViewPeer {
             HeadlessWidgetSet::kTextHeight};
   }
   int TopIndex() override { return 0; }
+  int CurrentIndex() override { return -1; }
   void ClearSelection() override {}
-  void RowsReplaced(int /*top*/) override { ItemsChanged(); }
+  void RowsReplaced(int /*top*/, int /*current*/) override { ItemsChanged(); }
   void RowsUpdated(int /*first*/, int /*last*/) override { ItemsChanged(); }
 
  protected:

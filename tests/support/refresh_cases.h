@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,11 @@ inline constexpr RepaintCase kRepaintCases[] = {
 };
 
 // A list of `rowsBefore` rows scrolled so that row `topBefore` is the first
-// in view, row `selected` selected (-1: none), refreshed to `rowsAfter` rows.
-// The first row in view is then `topAfter`, or with kToTheEnd the view is
-// scrolled as far down as it goes (the kept row is past the new rows).
+// in view, row `selected` selected and current (-1: none), refreshed to
+// `rowsAfter` rows. The first row in view is then `topAfter`, or with
+// kToTheEnd the view is scrolled as far down as it goes (the kept row is past
+// the new rows); the current row is `currentAfter` (-1: none), and nothing is
+// selected.
 struct RefreshRuleCase {
   std::string_view name;
   int rowsBefore;
@@ -60,18 +63,25 @@ struct RefreshRuleCase {
   int selected;
   int rowsAfter;
   int topAfter;
+  int currentAfter;
 };
+
+// Failure messages name the case.
+inline void PrintTo(const RefreshRuleCase& refreshCase, std::ostream* out) {
+  *out << refreshCase.name;
+}
 
 inline constexpr int kToTheEnd = -1;
 
 inline constexpr RefreshRuleCase kRefreshRuleCases[] = {
-    {"SameCount", 200, 100, 101, 200, 100},
-    {"SameCountAtTheTop", 200, 0, 3, 200, 0},
-    {"MoreRows", 200, 100, 101, 250, 100},
-    {"FewerRowsTopStays", 200, 100, 101, 150, 100},
-    {"FewerRowsThanTheTop", 200, 100, 101, 60, kToTheEnd},
-    {"OneRowLeft", 200, 100, 101, 1, 0},
-    {"FromAFewRows", 5, 0, 2, 200, 0},
+    {"SameCount", 200, 100, 101, 200, 100, 101},
+    {"SameCountAtTheTop", 200, 0, 3, 200, 0, 3},
+    {"MoreRows", 200, 100, 101, 250, 100, 101},
+    {"FewerRowsTopStays", 200, 100, 101, 150, 100, 101},
+    {"FewerRowsThanTheTop", 200, 100, 101, 60, kToTheEnd, 59},
+    {"FewerRowsThanTheCurrent", 200, 100, 105, 103, kToTheEnd, 102},
+    {"OneRowLeft", 200, 100, 101, 1, 0, 0},
+    {"FromAFewRows", 5, 0, 2, 200, 0, 2},
 };
 
 }  // namespace testing_support

@@ -180,15 +180,19 @@ TEST_F(FormTest, AUsersActionRunsThroughTheFormsApplication) {
   EXPECT_EQ(widgetSet_.reports.size(), 2u);
 }
 
-// A list view's peer that notes what it is told, as "replaced <count> top
-// <row>" and "updated <first>-<last>", and scrolls as its test says.
+// A list view's peer that notes what it is told, as "replaced top <row>
+// current <row>" and "updated <first>-<last>", and scrolls and moves its
+// current row as its test says.
 struct NotedPeer : vcl::TListViewPeer {
   std::vector<std::string>* told = nullptr;
   int top = 0;
+  int current = -1;
   int TopIndex() override { return top; }
+  int CurrentIndex() override { return current; }
   void ClearSelection() override { told->push_back("cleared"); }
-  void RowsReplaced(int first) override {
-    told->push_back("replaced top " + std::to_string(first));
+  void RowsReplaced(int first, int currentRow) override {
+    told->push_back("replaced top " + std::to_string(first) + " current " +
+                    std::to_string(currentRow));
   }
   void RowsUpdated(int first, int last) override {
     told->push_back("updated " + std::to_string(first) + "-" + std::to_string(last));
@@ -222,7 +226,7 @@ TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
   items.EndUpdate();
   EXPECT_TRUE(told.empty());
   items.EndUpdate();
-  EXPECT_EQ(told, (std::vector<std::string>{"cleared", "replaced top 0"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"cleared", "replaced top 0 current -1"}));
 
   // Outside a bracket each change is told at once; an unmatched EndUpdate
   // is harmless.
@@ -230,35 +234,42 @@ TEST(ListItems, TheViewIsToldOncePerClosedBracket) {
   items.Clear();
   items.Add();
   items.EndUpdate();
-  EXPECT_EQ(told,
-            (std::vector<std::string>{"cleared", "replaced top 0", "cleared", "replaced top 0"}));
+  EXPECT_EQ(told, (std::vector<std::string>{"cleared", "replaced top 0 current -1", "cleared",
+                                            "replaced top 0 current -1"}));
   EXPECT_FALSE(items.Updating());
 }
 
-// What a refill tells the view, by the count before and after it and the
-// first row the view showed.
-TEST(ListItems, ARefillEndsTheSelectionAndKeepsTheFirstVisibleRowClamped) {
+// What a refill tells the view, by the count before and after it, the
+// first row the view showed and its current row.
+TEST(ListItems, ARefillEndsTheSelectionAndKeepsTheFirstVisibleAndCurrentRowsClamped) {
   const struct {
     int rowsBefore;
     int top;
+    int current;
     int rowsAfter;
     std::vector<std::string> told;
   } cases[] = {
-      {200, 100, 200, {"cleared", "updated 0-199"}},
-      {200, 100, 250, {"cleared", "replaced top 100"}},
-      {200, 100, 101, {"cleared", "replaced top 100"}},
-      {200, 100, 100, {"cleared", "replaced top 99"}},
-      {200, 100, 0, {"cleared", "replaced top 0"}},
-      {0, 0, 0, {}},
-      {0, 0, 5, {"cleared", "replaced top 0"}},
+      {200, 100, 150, 200, {"cleared", "updated 0-199"}},
+      {200, 100, 150, 250, {"cleared", "replaced top 100 current 150"}},
+      {200, 100, 150, 151, {"cleared", "replaced top 100 current 150"}},
+      {200, 100, 150, 150, {"cleared", "replaced top 100 current 149"}},
+      {200, 100, 150, 101, {"cleared", "replaced top 100 current 100"}},
+      {200, 100, 150, 100, {"cleared", "replaced top 99 current 99"}},
+      {200, 100, 150, 0, {"cleared", "replaced top 0 current -1"}},
+      {200, 100, -1, 250, {"cleared", "replaced top 100 current -1"}},
+      {200, 0, 0, 1, {"cleared", "replaced top 0 current 0"}},
+      {0, 0, -1, 0, {}},
+      {0, 0, -1, 5, {"cleared", "replaced top 0 current -1"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rowsBefore) + " rows to " + std::to_string(c.rowsAfter));
+    SCOPED_TRACE(std::to_string(c.rowsBefore) + " rows to " + std::to_string(c.rowsAfter) +
+                 ", current " + std::to_string(c.current));
     vcl::TListView list(nullptr);
     std::vector<std::string> told;
     NotedPeer& peer = AttachNotedPeer(list, told);
     FillRows(list.Items(), c.rowsBefore);
     peer.top = c.top;
+    peer.current = c.current;
     told.clear();
     FillRows(list.Items(), c.rowsAfter);
     EXPECT_EQ(told, c.told);

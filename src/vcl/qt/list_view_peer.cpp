@@ -83,14 +83,26 @@ int ListViewPeer::TopIndex() {
   return top.isValid() ? top.row() : 0;
 }
 
-void ListViewPeer::ClearSelection() {
-  if (view_) view_.get()->selectionModel()->clear();
+int ListViewPeer::CurrentIndex() {
+  if (!view_) return -1;
+  const QModelIndex current = view_.get()->currentIndex();
+  return current.isValid() ? current.row() : -1;
 }
 
-void ListViewPeer::RowsReplaced(int top) {
+void ListViewPeer::ClearSelection() {
+  if (view_) view_.get()->selectionModel()->clearSelection();
+}
+
+void ListViewPeer::RowsReplaced(int top, int current) {
   model_.ItemsChanged();
   if (!view_) return;
   QTreeView& view = *view_.get();
+  // The reset ended the current row. It comes back unselected, before the
+  // scroll: making a row current scrolls it into view, and the first row
+  // in view is the one kept.
+  if (current >= 0) {
+    view.selectionModel()->setCurrentIndex(model_.index(current, 0), QItemSelectionModel::NoUpdate);
+  }
   if (listView_.Items().Count() > 0) {
     view.scrollTo(model_.index(top, 0), QAbstractItemView::PositionAtTop);
   }

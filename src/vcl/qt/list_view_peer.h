@@ -20,8 +20,9 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   ListViewPeer(TListView& listView, QWidget* parent);
   void BoundsChanged() override;
   int TopIndex() override;
+  int CurrentIndex() override;
   void ClearSelection() override;
-  void RowsReplaced(int top) override;
+  void RowsReplaced(int top, int current) override;
   void RowsUpdated(int first, int last) override;
   QWidget* Widget() const override { return view_.get(); }
 

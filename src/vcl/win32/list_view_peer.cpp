@@ -98,7 +98,12 @@ int ListViewPeer::TopIndex() {
   return static_cast<int>(SendMessageW(Handle(), LVM_GETTOPINDEX, 0, 0));
 }
 
-void ListViewPeer::RowsReplaced(int top) {
+int ListViewPeer::CurrentIndex() {
+  return static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+void ListViewPeer::RowsReplaced(int top, int /*current*/) {
   const int count = listView_.Items().Count();
   const int headerWidth = HeaderWidth();
   // Setting the count redraws both scroll bars there and then, even for an

@@ -26,8 +26,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
 
   void BoundsChanged() override { ApplyChildBounds(); }
   int TopIndex() override;
+  int CurrentIndex() override;
   void ClearSelection() override;
-  void RowsReplaced(int top) override;
+  void RowsReplaced(int top, int current) override;
   void RowsUpdated(int first, int last) override;
   bool Notify(NMHDR& header, LRESULT& result) override;
 
