@@ -1,7 +1,9 @@
 // The keys of the window, pressed as a user's would arrive: posted to the
 // control that has the focus and handled by the application's message loop.
 // Ctrl+C in the list copies the selected row as it is shown, and nothing
-// when no row is selected.
+// when no row is selected; after a refresh the arrow keys go on from the
+// row the keyboard was on; F5 refreshes wherever the focus is, and no other
+// key does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +135,10 @@ class ClipboardHolder {
 int SelectedRow(HWND list) {
   return static_cast<int>(
       SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+int FocusedRow(HWND list) {
+  return static_cast<int>(
+      SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
 void SelectRow(HWND list, int row) {
@@ -291,6 +297,54 @@ TEST_F(CopyTest, ACopyThatCannotOpenTheClipboardIsReported) {
   EXPECT_GT(reports_[0].text.size(), prefix.size() + 1) << "no reason given";
   EXPECT_EQ(ClipboardText(), std::optional<std::wstring>(kEarlierText));
 }
+
+// --- The keyboard's place -----------------------------------------------------
+
+// The keyboard on row `current` of `rowsBefore`, a refresh to `rowsAfter`
+// rows, then `key`: the row it selects, counted from the row the keyboard
+// was on (clamped to the new rows), not from the top.
+struct PlaceCase {
+  const char* name;
+  int rowsBefore;
+  int current;
+  int rowsAfter;
+  WPARAM key;
+  int kept;      // the keyboard's row after the refresh
+  int selected;  // the row the key selects
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class KeyboardPlaceTest : public KeyTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(KeyboardPlaceTest, TheArrowKeysGoOnFromTheRowTheKeyboardWasOn) {
+  const PlaceCase& c = GetParam();
+  testing_support::ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
+  ShowWithFocusOn(ListWindow());
+  const HWND list = ListWindow();
+  SelectRow(list, c.current);
+  ASSERT_EQ(FocusedRow(list), c.current);
+
+  Click();
+  ASSERT_EQ(ListItemCount(list), c.rowsAfter);
+  EXPECT_EQ(FocusedRow(list), c.kept);
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0) << "the selection stays cleared";
+
+  Press(list, c.key);
+  EXPECT_EQ(SelectedRow(list), c.selected);
+  EXPECT_EQ(FocusedRow(list), c.selected);
+  EXPECT_TRUE(reports_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, KeyboardPlaceTest,
+                         ::testing::Values(PlaceCase{"SameCountDown", 20, 5, 20, VK_DOWN, 5, 6},
+                                           PlaceCase{"SameCountUp", 20, 5, 20, VK_UP, 5, 4},
+                                           PlaceCase{"MoreRowsDown", 20, 5, 30, VK_DOWN, 5, 6},
+                                           PlaceCase{"FewerRowsClamped", 20, 15, 10, VK_UP, 9, 8},
+                                           PlaceCase{"TopRowDown", 20, 0, 20, VK_DOWN, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace win32_testing

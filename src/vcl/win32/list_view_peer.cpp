@@ -103,7 +103,7 @@ int ListViewPeer::CurrentIndex() {
       SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
-void ListViewPeer::RowsReplaced(int top, int /*current*/) {
+void ListViewPeer::RowsReplaced(int top, int current) {
   const int count = listView_.Items().Count();
   const int headerWidth = HeaderWidth();
   // Setting the count redraws both scroll bars there and then, even for an
@@ -115,6 +115,9 @@ void ListViewPeer::RowsReplaced(int top, int /*current*/) {
     SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
+  // After the count: a focused item past a shrinking count is dropped with
+  // the items that go.
+  SetCurrentRow(current);
   ScrollToTop(top);
   InvalidateRows();
   // The rows in view are painted next, with these texts.
@@ -181,28 +184,40 @@ void ListViewPeer::InvalidateRows() {
   InvalidateRect(Handle(), &rows, FALSE);
 }
 
+void ListViewPeer::SetItemState(int item, UINT state, UINT mask) {
+  LVITEMW change{};
+  change.state = state;
+  change.stateMask = mask;
+  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+               reinterpret_cast<LPARAM>(&change));
+}
+
 void ListViewPeer::ClearSelection() {
   // A state change for item -1 is applied item by item, with notifications
   // for each (so under Wine), which costs as much as the rows listed; only
-  // the items that hold a state are changed instead.
-  const auto clear = [this](int item, UINT mask) {
-    LVITEMW state{};
-    state.stateMask = mask;
-    SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
-                 reinterpret_cast<LPARAM>(&state));
-  };
-  if (SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
-    if (listView_.MultiSelect) {
-      clear(-1, LVIS_SELECTED);
-    } else {
-      const auto selected = static_cast<int>(
-          SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-      if (selected >= 0) clear(selected, LVIS_SELECTED);
-    }
+  // the item that holds the selection is changed instead. The focus (the
+  // current row) is a state of its own and stays.
+  if (SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0) == 0) return;
+  if (listView_.MultiSelect) {
+    SetItemState(-1, 0, LVIS_SELECTED);
+    return;
   }
-  const auto focused = static_cast<int>(
-      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-  if (focused >= 0) clear(focused, LVIS_FOCUSED);
+  const auto selected = static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (selected >= 0) SetItemState(selected, 0, LVIS_SELECTED);
+}
+
+void ListViewPeer::SetCurrentRow(int row) {
+  // The control's current row is its focused item, which the arrow keys
+  // move from; it is one item at most, so focusing one unfocuses any other.
+  // Neither state change scrolls the view.
+  const int focused = CurrentIndex();
+  if (row == focused) return;
+  if (row >= 0) {
+    SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+  } else {
+    SetItemState(focused, 0, LVIS_FOCUSED);
+  }
 }
 
 void ListViewPeer::ServeText(LVITEMW& item) {

@@ -36,6 +36,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
 
  private:
   void InsertColumns();
+  void SetItemState(int item, UINT state, UINT mask);
+  // Makes `row` (-1: none) the control's current row, not selected.
+  void SetCurrentRow(int row);
   void ScrollToTop(int top);
   int HeaderWidth() const;
   void InvalidateRows();
