@@ -14,6 +14,7 @@
 #include "Unit1.h"
 #include "support/fake_native_query.h"
 #include "support/headless_widget_set.h"
+#include "vcl/form_keys.h"
 #include "vcl/forms.h"
 
 namespace {
@@ -147,6 +148,22 @@ TEST_F(FormTest, AnErrorInOnShowIsReportedAndTheWindowStillShows) {
   EXPECT_EQ(widgetSet_.reports[0].title, u"proclist");
   EXPECT_EQ(widgetSet_.Log(*form_).shown, 1);
   EXPECT_EQ(widgetSet_.loops, 1);
+}
+
+// The program's window has one button, the refresh: F5 clicks it, and an
+// error of the refresh goes to the report as a click's does.
+TEST_F(FormTest, F5RefreshesTheWindowAsTheButtonDoes) {
+  Create();
+  form_->Show();
+  const testing_support::PeerLog& list = widgetSet_.Log(*form_->ListView1);
+  const std::size_t refreshes = list.itemCounts.size();
+  EXPECT_TRUE(vcl::FormKeyDown(*form_, vcl::vkF5, {}));
+  EXPECT_EQ(list.itemCounts.size(), refreshes + 1);
+
+  form_->Button1->OnClick = [](vcl::TComponent* /*sender*/) { throw vcl::Exception(u"broken"); };
+  EXPECT_TRUE(vcl::FormKeyDown(*form_, vcl::vkF5, {}));
+  ASSERT_EQ(widgetSet_.reports.size(), 1u);
+  EXPECT_EQ(widgetSet_.reports[0].text, u"broken.");
 }
 
 TEST_F(FormTest, ClosingTheMainFormEndsTheLoop) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "vcl/form_keys.h"
 #include "vcl/qt/appearance.h"
 #include "vcl/qt/qt_text.h"
 #include "vcl/qt/qt_widget_set.h"
@@ -35,6 +36,15 @@ class FormWindow final : public QWidget {
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     peer_.GeometryChanged();
+  }
+  // A key the focused control left reaches its window here, as Qt hands an
+  // ignored key press on to the parent.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (peer_.KeyPressed(*event)) {
+      event->accept();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 
  private:
@@ -69,6 +79,20 @@ std::unique_ptr<QWidget> NewFormWindow(FormPeer& peer) {
   }();
   static_cast<void>(installed);
   return std::make_unique<FormWindow>(peer);
+}
+
+// The key's virtual-key number, for the keys the form's key handling knows
+// (the function keys); 0 for any other.
+TKeyCode ToKeyCode(int key) {
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return static_cast<TKeyCode>(vkF1 + (key - Qt::Key_F1));
+  return 0;
+}
+
+TShiftState ToShiftState(Qt::KeyboardModifiers modifiers) {
+  return {.Shift = modifiers.testFlag(Qt::ShiftModifier),
+          .Ctrl = modifiers.testFlag(Qt::ControlModifier),
+          .Alt = modifiers.testFlag(Qt::AltModifier)};
 }
 
 Qt::WindowFlags WindowFlagsFor(const TBorderIcons& icons) {
@@ -141,6 +165,10 @@ void FormPeer::Show() {
 
 void FormPeer::CloseRequested() {
   DispatchUserEvent(form_, [this] { form_.Close(); });
+}
+
+bool FormPeer::KeyPressed(const QKeyEvent& event) {
+  return FormKeyDown(form_, ToKeyCode(event.key()), ToShiftState(event.modifiers()));
 }
 
 void FormPeer::GeometryChanged() {

@@ -2,6 +2,7 @@
 // area, framed by the window manager.
 #pragma once
 
+#include <QKeyEvent>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,9 @@ class FormPeer final : public TFormPeer, public WidgetPeer {
   void CloseRequested();
   // From the window: it was moved, resized or framed by the window manager.
   void GeometryChanged();
+  // From the window: a key press that no control took; true when the form
+  // takes it (vcl/form_keys.h).
+  bool KeyPressed(const QKeyEvent& event);
 
  private:
   // The frame around the client area as the window manager reports it; zero

@@ -40,12 +40,13 @@ QVariant AlignmentValue(TAlignment alignment) {
 
 }  // namespace
 
-ListItemsModel::ListItemsModel(const TListView& listView) : listView_(listView) {}
+ListItemsModel::ListItemsModel(const TListView& listView)
+    : listView_(listView), rows_(listView.Items().Count()) {}
 
 QModelIndex ListItemsModel::index(int row, int column, const QModelIndex& parent) const {
   // The view asks for one index per row at every refresh; the base's check
   // would ask for the row and column counts through two more virtual calls.
-  if (parent.isValid() || row < 0 || column < 0 || row >= listView_.Items().Count() ||
+  if (parent.isValid() || row < 0 || column < 0 || row >= rows_ ||
       column >= static_cast<int>(listView_.Columns.size())) {
     return {};
   }
@@ -53,7 +54,7 @@ QModelIndex ListItemsModel::index(int row, int column, const QModelIndex& parent
 }
 
 int ListItemsModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : listView_.Items().Count();
+  return parent.isValid() ? 0 : rows_;
 }
 
 int ListItemsModel::columnCount(const QModelIndex& parent) const {
@@ -61,8 +62,8 @@ int ListItemsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
-  // The view may hold a stale count while the list is being refilled; a row
-  // that no longer exists has no data.
+  // While a refresh refills the list its rows may be fewer than the model's;
+  // a row that is not there has no data.
   if (!index.isValid() || index.row() >= listView_.Items().Count() ||
       index.column() >= columnCount()) {
     return {};
@@ -97,8 +98,13 @@ Qt::ItemFlags ListItemsModel::flags(const QModelIndex& index) const {
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+DisplayOptions ListItemsModel::NameDisplayOptions(int /*row*/) const {
+  return {};
+}
+
 void ListItemsModel::ItemsChanged() {
   beginResetModel();
+  rows_ = listView_.Items().Count();
   endResetModel();
 }
 

@@ -1,7 +1,10 @@
 // The Qt item model of a list view's rows. It holds no texts: every request
 // reads the row from the list's own TListItems, so there is one copy of the
-// texts. The view learns of a refresh that changes the row count through
-// one reset, and of one that keeps it through the cells whose text changed.
+// texts. It holds the row count the views were last told, so that its rows
+// change only inside a reset, however the list's own count goes while a
+// refresh refills it. The view learns of a refresh that changes the row
+// count through that reset, and of one that keeps it through the cells whose
+// text changed.
 // A cell's text is the row's as drawn (vcl/display_text.h), for the view and
 // for screen readers alike.
 #pragma once
@@ -9,6 +12,7 @@
 #include <QAbstractTableModel>
 
 #include "vcl/comctrls.h"
+#include "vcl/display_text.h"
 
 namespace vcl::qt {
 
@@ -26,8 +30,13 @@ class ListItemsModel final : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // The rows have changed (an update bracket has closed): the views read the
-  // count and the texts again.
+  // The options the name of row `row` is drawn with. Copying a row forms
+  // its name with them too, so that what is pasted is what was shown.
+  DisplayOptions NameDisplayOptions(int row) const;
+
+  // The row count has changed (an update bracket has closed): the model
+  // takes the list's rows inside one reset, and the views read the count and
+  // the texts again.
   void ItemsChanged();
   // The text of one cell has changed, the row count has not: the views
   // repaint that cell, and tell screen readers of it.
@@ -35,6 +44,7 @@ class ListItemsModel final : public QAbstractTableModel {
 
  private:
   const TListView& listView_;
+  int rows_;  // the list's row count as the views know it
 };
 
 }  // namespace vcl::qt

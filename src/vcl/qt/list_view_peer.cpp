@@ -1,14 +1,19 @@
 #include "vcl/qt/list_view_peer.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "vcl/qt/appearance.h"
+#include "vcl/qt/qt_text.h"
+#include "vcl/row_copy.h"
 
 namespace vcl::qt {
 namespace {
@@ -24,6 +29,26 @@ void HideInactiveSelection(QTreeView& view) {
   view.setPalette(palette);
 }
 
+// The report's view with the list's own copy: the whole selected row. Qt's
+// own copies the current cell alone, the name, selected or not.
+class ReportView final : public QTreeView {
+ public:
+  explicit ReportView(ListViewPeer& peer) : peer_(peer) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      peer_.CopySelectedRow();
+      event->accept();
+      return;
+    }
+    QTreeView::keyPressEvent(event);
+  }
+
+ private:
+  ListViewPeer& peer_;
+};
+
 // The first and the last row the view shows, either only in part; when it
 // cannot tell, the first or the last row of the list.
 std::pair<int, int> RowsInView(const QTreeView& view, int count) {
@@ -35,7 +60,7 @@ std::pair<int, int> RowsInView(const QTreeView& view, int count) {
 }  // namespace
 
 ListViewPeer::ListViewPeer(TListView& listView, QWidget* parent)
-    : listView_(listView), model_(listView), view_(std::make_unique<QTreeView>(), parent) {
+    : listView_(listView), model_(listView), view_(std::make_unique<ReportView>(*this), parent) {
   QTreeView& view = *view_.get();
   view.setFont(ToQFont(listView.Font()));
   view.setModel(&model_);
@@ -124,6 +149,16 @@ void ListViewPeer::RowsUpdated(int first, int last) {
     event.setLastColumn(model_.columnCount() - 1);
     QAccessible::updateAccessibility(&event);
   }
+}
+
+void ListViewPeer::CopySelectedRow() {
+  if (!view_) return;
+  const QModelIndexList selected = view_.get()->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) return;
+  const int row = selected.front().row();
+  if (row >= listView_.Items().Count()) return;
+  const String text = RowCopyText(listView_.Items()[row], model_.NameDisplayOptions(row));
+  QGuiApplication::clipboard()->setText(ToQString(text));
 }
 
 const std::vector<ShownTexts::Cell>& ListViewPeer::UpdateShownTexts() {

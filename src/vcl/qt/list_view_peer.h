@@ -1,6 +1,7 @@
 // The list view's peer: a QTreeView in report style over ListItemsModel. A
 // refresh that changes the row count resets the model; one that keeps it
-// repaints only the cells in view whose text changed.
+// repaints only the cells in view whose text changed. Copying puts the
+// selected row on the clipboard as vcl/row_copy.h forms it.
 #pragma once
 
 #include <QTreeView>
@@ -25,6 +26,11 @@ class ListViewPeer final : public TListViewPeer, public WidgetPeer {
   void RowsReplaced(int top, int current) override;
   void RowsUpdated(int first, int last) override;
   QWidget* Widget() const override { return view_.get(); }
+
+  // From the view: the user asked to copy (Ctrl+C). Puts the selected row on
+  // the clipboard, its cells as shown; with no row selected does nothing and
+  // leaves the clipboard as it was.
+  void CopySelectedRow();
 
  private:
   // Keeps the texts of the rows in view now; returns the cells that differ
