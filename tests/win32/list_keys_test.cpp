@@ -169,10 +169,13 @@ class KeyTest : public FormTest {
 
   // A key's press and release at `window` (repeat count 1; released: the
   // previous state and transition bits), handled by the application's
-  // message loop, which then ends.
+  // message loop, which then ends. With Alt held and not Ctrl (Ctrl+Alt is
+  // AltGr) the key comes as a system key, its context bit (29) set.
   void Press(HWND window, WPARAM key) {
-    PostMessageW(window, WM_KEYDOWN, key, 1);
-    PostMessageW(window, WM_KEYUP, key, LPARAM{1} | (LPARAM{3} << 30));
+    const bool system = GetKeyState(VK_MENU) < 0 && GetKeyState(VK_CONTROL) >= 0;
+    const LPARAM context = system ? LPARAM{1} << 29 : 0;
+    PostMessageW(window, system ? WM_SYSKEYDOWN : WM_KEYDOWN, key, 1 | context);
+    PostMessageW(window, system ? WM_SYSKEYUP : WM_KEYUP, key, 1 | context | (LPARAM{3} << 30));
     PostQuitMessage(0);
     application_->WidgetSet().RunMessageLoop(*application_);
   }
@@ -345,6 +348,56 @@ INSTANTIATE_TEST_SUITE_P(Refreshes, KeyboardPlaceTest,
                                            PlaceCase{"FewerRowsClamped", 20, 15, 10, VK_UP, 9, 8},
                                            PlaceCase{"TopRowDown", 20, 0, 20, VK_DOWN, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- F5 -----------------------------------------------------------------------
+
+// A key pressed with the focus on one of the window's controls: F5 refreshes
+// the list, as the button does, wherever the focus is; F5 with a modifier
+// and every other key do not. A key with Alt held comes as a system key.
+struct RefreshKeyCase {
+  const char* name;
+  bool focusOnList;  // else on the button
+  WPARAM key;
+  std::vector<BYTE> held;
+  int refreshes;
+};
+
+void PrintTo(const RefreshKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefreshKeyTest : public KeyTest, public ::testing::WithParamInterface<RefreshKeyCase> {};
+
+TEST_P(RefreshKeyTest, OnlyF5Refreshes) {
+  const RefreshKeyCase& c = GetParam();
+  testing_support::ServeSnapshots({NumberedRows(3, 0), NumberedRows(7, 1)});
+  ShowWithFocusOn(c.focusOnList ? ListWindow() : ButtonWindow());
+  ASSERT_EQ(testing_support::FilledSnapshots(), 1);
+  const HWND focus = GetFocus();
+
+  {
+    const HeldKeys held(c.held);
+    Press(focus, c.key);
+  }
+  EXPECT_EQ(testing_support::FilledSnapshots(), 1 + c.refreshes);
+  const int rows = c.refreshes > 0 ? 7 : 3;
+  EXPECT_EQ(ListItemCount(ListWindow()), rows);
+  EXPECT_EQ(LabelNumber(TextOf(LabelWindow())), rows);
+  EXPECT_EQ(GetFocus(), focus) << "the focus moved";
+  EXPECT_TRUE(reports_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RefreshKeyTest,
+    ::testing::Values(RefreshKeyCase{"F5InTheList", true, VK_F5, {}, 1},
+                      RefreshKeyCase{"F5OnTheButton", false, VK_F5, {}, 1},
+                      RefreshKeyCase{"ShiftF5", true, VK_F5, {VK_SHIFT, VK_LSHIFT}, 0},
+                      RefreshKeyCase{"CtrlF5", false, VK_F5, {VK_CONTROL, VK_LCONTROL}, 0},
+                      RefreshKeyCase{"AltF5", true, VK_F5, {VK_MENU, VK_LMENU}, 0},
+                      RefreshKeyCase{"F4InTheList", true, VK_F4, {}, 0},
+                      RefreshKeyCase{"F6OnTheButton", false, VK_F6, {}, 0},
+                      RefreshKeyCase{"RInTheList", true, 'R', {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace win32_testing
