@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -34,7 +35,7 @@ using testing_support::Snapshot;
 // reports them while the messages posted meanwhile are handled.
 class HeldKeys {
  public:
-  explicit HeldKeys(std::vector<BYTE> keys) {
+  explicit HeldKeys(const std::vector<BYTE>& keys) {
     GetKeyboardState(saved_.data());
     std::array<BYTE, 256> held = saved_;
     for (const BYTE key : keys) held[key] |= 0x80;
@@ -202,7 +203,7 @@ class CopyTest : public KeyTest {
          .processId = 1234,
          .threadCount = 17,
          .userTime = 36'610'000'000,
-         .workingSetSize = 12'345 * 1024},
+         .workingSetSize = std::uint64_t{12'345} * 1024},
         {.name = u"last.exe", .processId = 8, .threadCount = 1},
     }});
     ShowWithFocusOn(ListWindow());
