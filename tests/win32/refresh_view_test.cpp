@@ -1,6 +1,7 @@
 // What a refresh leaves in the window: pixel for pixel what the window
 // draws when it paints everything anew, and the list where it was (the
-// first visible row kept, clamped to the new count) with nothing selected.
+// first visible row and the current row kept, clamped to the new count)
+// with nothing selected.
 // The cases are the ones the Linux window is tested against.
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Refreshes, RepaintCaptureTest,
 class RefreshRuleTest : public ServedTablesTest,
                         public ::testing::WithParamInterface<testing_support::RefreshRuleCase> {};
 
-TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
+TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndTheCurrentRowAndEndsTheSelection) {
   const testing_support::RefreshRuleCase& c = GetParam();
   testing_support::ServeSnapshots({NumberedRows(c.rowsBefore, 0), NumberedRows(c.rowsAfter, 1)});
   ShowForm();
@@ -150,7 +151,8 @@ TEST_P(RefreshRuleTest, KeepsTheFirstVisibleRowAndEndsTheSelection) {
   Click();
   ASSERT_EQ(ListItemCount(list), c.rowsAfter);
   EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+            c.currentAfter);
   const int top = TopRow(list);
   if (c.topAfter == testing_support::kToTheEnd) {
     EXPECT_LT(top, c.topBefore);

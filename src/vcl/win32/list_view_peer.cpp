@@ -4,6 +4,9 @@
 #include <cwchar>
 
 #include "vcl/display_text.h"
+#include "vcl/forms.h"
+#include "vcl/row_copy.h"
+#include "vcl/win32/clipboard.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
 
@@ -34,6 +37,16 @@ int ColumnFormat(TAlignment alignment) {
       return LVCFMT_CENTER;
   }
   return LVCFMT_LEFT;
+}
+
+bool KeyHeld(int key) {
+  return GetKeyState(key) < 0;
+}
+
+// Ctrl+C, and not Ctrl+Alt+C (AltGr+C, a character on some layouts) or
+// Ctrl+Shift+C.
+bool IsCopyKey(WORD key) {
+  return key == 'C' && KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU) && !KeyHeld(VK_SHIFT);
 }
 
 }  // namespace
@@ -90,7 +103,7 @@ int ListViewPeer::CurrentIndex() {
       SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
 }
 
-void ListViewPeer::RowsReplaced(int top, int /*current*/) {
+void ListViewPeer::RowsReplaced(int top, int current) {
   const int count = listView_.Items().Count();
   const int headerWidth = HeaderWidth();
   // Setting the count redraws both scroll bars there and then, even for an
@@ -102,6 +115,9 @@ void ListViewPeer::RowsReplaced(int top, int /*current*/) {
     SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
+  // After the count: a focused item past a shrinking count is dropped with
+  // the items that go.
+  SetCurrentRow(current);
   ScrollToTop(top);
   InvalidateRows();
   // The rows in view are painted next, with these texts.
@@ -178,28 +194,40 @@ void ListViewPeer::InvalidateRows() {
   InvalidateRect(Handle(), &rows, FALSE);
 }
 
+void ListViewPeer::SetItemState(int item, UINT state, UINT mask) {
+  LVITEMW change{};
+  change.state = state;
+  change.stateMask = mask;
+  SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+               reinterpret_cast<LPARAM>(&change));
+}
+
 void ListViewPeer::ClearSelection() {
   // A state change for item -1 is applied item by item, with notifications
   // for each (so under Wine), which costs as much as the rows listed; only
-  // the items that hold a state are changed instead.
-  const auto clear = [this](int item, UINT mask) {
-    LVITEMW state{};
-    state.stateMask = mask;
-    SendMessageW(Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(item),
-                 reinterpret_cast<LPARAM>(&state));
-  };
-  if (SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0) > 0) {
-    if (listView_.MultiSelect) {
-      clear(-1, LVIS_SELECTED);
-    } else {
-      const auto selected = static_cast<int>(
-          SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-      if (selected >= 0) clear(selected, LVIS_SELECTED);
-    }
+  // the item that holds the selection is changed instead. The focus (the
+  // current row) is a state of its own and stays.
+  if (SendMessageW(Handle(), LVM_GETSELECTEDCOUNT, 0, 0) == 0) return;
+  if (listView_.MultiSelect) {
+    SetItemState(-1, 0, LVIS_SELECTED);
+    return;
   }
-  const auto focused = static_cast<int>(
-      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-  if (focused >= 0) clear(focused, LVIS_FOCUSED);
+  const auto selected = static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (selected >= 0) SetItemState(selected, 0, LVIS_SELECTED);
+}
+
+void ListViewPeer::SetCurrentRow(int row) {
+  // The control's current row is its focused item, which the arrow keys
+  // move from; it is one item at most, so focusing one unfocuses any other.
+  // Neither state change scrolls the view.
+  const int focused = CurrentIndex();
+  if (row == focused) return;
+  if (row >= 0) {
+    SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
+  } else {
+    SetItemState(focused, 0, LVIS_FOCUSED);
+  }
 }
 
 void ListViewPeer::ServeText(LVITEMW& item) {
@@ -299,6 +327,17 @@ int ListViewPeer::FindItem(const LVFINDINFOW& find, int start) const {
   return -1;
 }
 
+void ListViewPeer::CopySelectedRow() {
+  const TListItems& items = listView_.Items();
+  const auto selected = static_cast<int>(
+      SendMessageW(Handle(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  // With no row selected there is nothing to copy, and the clipboard keeps
+  // what it has.
+  if (selected < 0 || selected >= items.Count()) return;
+  // The name as ServeText draws it.
+  CopyTextToClipboard(Handle(), RowCopyText(items[selected], DisplayOptions{}));
+}
+
 bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
   switch (header.code) {
     case LVN_GETDISPINFOW: {
@@ -316,6 +355,12 @@ bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {
     case NM_CUSTOMDRAW:
       result = CustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
       return true;
+    case LVN_KEYDOWN:
+      // Sent as the key arrives, before the control moves the selection.
+      if (IsCopyKey(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey)) {
+        DispatchUserEvent(listView_, [this] { CopySelectedRow(); });
+      }
+      return false;
     case LVN_COLUMNCLICK:
       // The headers can be clicked, but the list is never sorted.
       result = 0;

@@ -40,6 +40,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
 
  private:
   void InsertColumns();
+  void SetItemState(int item, UINT state, UINT mask);
+  // Makes `row` (-1: none) the control's current row, not selected.
+  void SetCurrentRow(int row);
   void ScrollToTop(int top);
   int HeaderWidth() const;
   void InvalidateRows();
@@ -50,6 +53,8 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   void EndCellClip();
   int FindItem(const LVFINDINFOW& find, int start) const;
+  // Ctrl+C: the selected row's cells as they are shown, on the clipboard.
+  void CopySelectedRow();
 
   TListView& listView_;
   HWND header_ = nullptr;  // the list's own child, gone with it

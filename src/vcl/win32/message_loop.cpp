@@ -1,7 +1,10 @@
-// The application's message loop. Keyboard navigation between the controls
-// (Tab, Shift+Tab) is the dialog manager's, applied to each form.
+// The application's message loop. The keys a form acts on wherever the
+// focus is (vcl/form_keys.h) go to the form first; keyboard navigation
+// between the controls (Tab, Shift+Tab) is the dialog manager's, applied to
+// each form.
 #include "vcl/win32/win32_api.h"
 
+#include "vcl/form_keys.h"
 #include "vcl/win32/button_peer.h"
 #include "vcl/win32/form_peer.h"
 #include "vcl/win32/win32_widget_set.h"
@@ -18,9 +21,26 @@ bool IsEnterOnButton(const MSG& message) {
          dynamic_cast<ButtonPeer*>(NativeWindow::FromHandle(message.hwnd)) != nullptr;
 }
 
-bool IsFormNavigation(MSG& message) {
+TShiftState HeldShiftState() {
+  return {.Shift = GetKeyState(VK_SHIFT) < 0,
+          .Ctrl = GetKeyState(VK_CONTROL) < 0,
+          .Alt = GetKeyState(VK_MENU) < 0};
+}
+
+// A key press goes to the window of the control that has the focus; the
+// form sees it here, before that control does, so no control can keep a
+// key of the form's from it. A key with Alt held arrives as a system key.
+bool IsFormKey(const MSG& message, FormPeer& form) {
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  auto& model = dynamic_cast<TForm&>(form.Control());
+  return FormKeyDown(model, static_cast<TKeyCode>(message.wParam), HeldShiftState());
+}
+
+bool IsTakenByForm(MSG& message) {
   HWND root = GetAncestor(message.hwnd, GA_ROOT);
-  if (dynamic_cast<FormPeer*>(NativeWindow::FromHandle(root)) == nullptr) return false;
+  auto* form = dynamic_cast<FormPeer*>(NativeWindow::FromHandle(root));
+  if (form == nullptr) return false;
+  if (IsFormKey(message, *form)) return true;
   if (IsEnterOnButton(message)) {
     SendMessageW(message.hwnd, BM_CLICK, 0, 0);
     return true;
@@ -35,7 +55,7 @@ void Win32WidgetSet::RunMessageLoop(TApplication& application) {
   while (!application.Terminated()) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;  // WM_QUIT, or no queue to read
-    if (IsFormNavigation(message)) continue;
+    if (IsTakenByForm(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
