@@ -165,7 +165,9 @@ bool TForm::ReadProperty(std::string_view path, const FormValue& value) {
 
 TApplication::TApplication(TWidgetSet& widgetSet) : TComponent(nullptr), widgetSet_(&widgetSet) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+  widgetSet_->Finalize(*this);
+}
 
 void TApplication::Initialize() {
   widgetSet_->Initialize(*this);
@@ -243,11 +245,6 @@ String TitleFromExecutablePath(std::u16string_view executablePath) {
   std::u16string_view name =
       slash == std::u16string_view::npos ? executablePath : executablePath.substr(slash + 1);
   return String(name.substr(0, name.find(u'.')));
-}
-
-TApplication& Application() {
-  static TApplication application(PlatformWidgetSet());
-  return application;
 }
 
 }  // namespace vcl

@@ -128,6 +128,8 @@ class TForm : public TWinControl {
 class TApplication : public TComponent {
  public:
   explicit TApplication(TWidgetSet& widgetSet);
+  // Ends what Initialize started in the widget set (the native windows of
+  // the forms first), then the forms.
   ~TApplication() override;
   std::string_view ClassName() const override { return "TApplication"; }
 
@@ -192,8 +194,5 @@ String ErrorReportText(const std::exception& error);
 // The default title: the file name of `executablePath` up to its first dot
 // ("/usr/bin/proclist" -> "proclist", "C:\\x\\proclist.exe" -> "proclist").
 String TitleFromExecutablePath(std::u16string_view executablePath);
-
-// The process's application object, over the platform's widget set.
-TApplication& Application();
 
 }  // namespace vcl

@@ -22,6 +22,9 @@ class TWidgetSet {
   // Called by TApplication::Initialize: read the user's locale into
   // FormatSettings() and anything else the platform needs first.
   virtual void Initialize(TApplication& application) = 0;
+  // Called by ~TApplication, while its forms still exist: ends what
+  // Initialize started, and the forms' native windows with it.
+  virtual void Finalize(TApplication& /*application*/) {}
   // The running executable's path (for the default title).
   virtual String ExecutablePath() = 0;
   // The text of the form resource `name` ("TFORM1"). Throws if absent.

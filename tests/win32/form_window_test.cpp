@@ -304,6 +304,18 @@ TEST_F(FormWindowTest, SystemMenuCloseEndsTheApplication) {
   EXPECT_TRUE(application_->Terminated());
 }
 
+TEST_F(FormWindowTest, TheSessionEndingEndsTheApplicationAndOnlyThen) {
+  ShowForm();
+  EXPECT_EQ(SendMessageW(FormWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  // Another program refused: the session, and the program, go on.
+  SendMessageW(FormWindow(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_FALSE(application_->Terminated());
+
+  SendMessageW(FormWindow(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(application_->Terminated());
+  EXPECT_TRUE(reports_.empty());
+}
+
 // The thread count in this process's row; -1 when the row is absent.
 int OwnThreadCount(HWND list) {
   const std::wstring pid = std::to_wstring(GetCurrentProcessId());

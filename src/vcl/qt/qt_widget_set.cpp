@@ -8,7 +8,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -155,14 +157,13 @@ void QtWidgetSet::RunMessageLoop(TApplication& application) {
     loop.exec();
     runningLoop_ = nullptr;
   }
-  if (ownApplication_ != nullptr) EndApplication(application);
 }
 
-void QtWidgetSet::EndApplication(TApplication& application) {
-  // The program ends with its message loop. The forms live on until the C++
-  // run time's exit handlers, which also destroy Qt's own globals before
-  // anything made after them; the windows and the QApplication must go
-  // while those still exist.
+void QtWidgetSet::Finalize(TApplication& application) {
+  // The windows go before the QApplication they belong to. Over a
+  // QApplication of someone else's (a test's), the windows end with their
+  // forms, and the QApplication stays.
+  if (ownApplication_ == nullptr) return;
   for (const auto& component : application.Components()) {
     if (auto* form = dynamic_cast<TForm*>(component.get())) ReleasePeers(*form);
   }
@@ -175,6 +176,14 @@ void QtWidgetSet::QuitMessageLoop() {
 }
 
 void QtWidgetSet::ShowErrorMessage(const String& title, const String& text) {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    // Before Qt has started (or after it has ended) no window can show: the
+    // report is one line on the standard error.
+    const std::string line =
+        proclist::Utf16ToUtf8(title) + ": " + proclist::Utf16ToUtf8(text) + '\n';
+    std::fputs(line.c_str(), stderr);
+    return;
+  }
   QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok,
                   QApplication::activeWindow());
   // An error's message is text, never markup.

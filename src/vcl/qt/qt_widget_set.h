@@ -2,8 +2,9 @@
 // form, a widget per control, Qt's event loop and message box.
 //
 // The backend runs over the process's QApplication: it creates one in
-// Initialize() when there is none (and then owns it), so tests that make
-// their own QApplication can build one widget set after another.
+// Initialize() when there is none (and then owns it, until Finalize()), so
+// tests that make their own QApplication can build one widget set after
+// another.
 #pragma once
 
 #include <QIcon>
@@ -27,6 +28,7 @@ class QtWidgetSet final : public TWidgetSet {
   QtWidgetSet& operator=(const QtWidgetSet&) = delete;
 
   void Initialize(TApplication& application) override;
+  void Finalize(TApplication& application) override;
   String ExecutablePath() override;
   std::string LoadFormResource(std::string_view name) override;
   void CreatePeers(TForm& form) override;
@@ -49,8 +51,6 @@ class QtWidgetSet final : public TWidgetSet {
   void RememberFrameMargins(QMargins margins) { knownFrameMargins_ = margins; }
 
  private:
-  void EndApplication(TApplication& application);
-
   // QApplication keeps references to its argument count and vector. The
   // program reads no command line, so Qt sees only the program's name.
   int argc_ = 1;

@@ -127,6 +127,15 @@ LRESULT FormPeer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       FocusControl();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The program holds nothing that could be lost: the session may end.
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends: the program ends as when its window is closed, so
+      // that main returns and destroys the form and the application in
+      // order. (FALSE: another program refused, and the session goes on.)
+      if (wParam != FALSE) form_.Close();
+      return 0;
     case WM_SETTINGCHANGE:
       // The user may have changed the number format: later refreshes use
       // the new thousands separator.

@@ -1,7 +1,9 @@
 #include "vcl/win32/native_window.h"
 
+#include <cwchar>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "utf.h"
 #include "vcl/forms.h"
@@ -75,7 +77,7 @@ void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, c
                                 control.Width(), control.Height(), parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 GetModuleHandleW(nullptr), nullptr);
-  if (window == nullptr) throw Exception(CreateErrorText(control));
+  if (window == nullptr) throw LastError(CreateErrorText(control));
   Adopt(window);
   // The window's procedure is replaced, the class's kept to pass messages
   // on to: comctl32's SetWindowSubclass would read a window property for
@@ -85,9 +87,10 @@ void NativeWindow::CreateSystemWindow(DWORD exStyle, const wchar_t* className, c
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SystemClassProc)));
   if (systemProc_ == nullptr) {
+    Exception error = LastError(CreateErrorText(control));
     Unhook();
     window_.Destroy();
-    throw Exception(CreateErrorText(control));
+    throw error;
   }
 }
 
@@ -99,7 +102,7 @@ void NativeWindow::CreateOwnWindow(DWORD exStyle, const wchar_t* className, cons
   HWND window = CreateWindowExW(exStyle, className, text, style, left, top, width, height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                 GetModuleHandleW(nullptr), this);
-  if (window == nullptr) throw Exception(CreateErrorText(Control()));
+  if (window == nullptr) throw LastError(CreateErrorText(Control()));
 }
 
 LRESULT CALLBACK NativeWindow::OwnClassProc(HWND window, UINT message, WPARAM wParam,
@@ -225,6 +228,23 @@ void NativeWindow::ApplyChildBounds() {
 
 void NativeWindow::SetFont(HFONT font) {
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+String SystemErrorText(DWORD error) {
+  // The system's own words, without inserts: a message's %1 would read
+  // arguments that are not there.
+  wchar_t text[512];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
+  // The table's texts end in a line break.
+  while (length > 0 && std::iswspace(static_cast<wint_t>(text[length - 1])) != 0) --length;
+  if (length == 0) return u"error " + proclist::AsciiToUtf16(std::to_string(error));
+  return FromWide(std::wstring_view(text, length));
+}
+
+Exception LastError(String what) {
+  const DWORD error = GetLastError();
+  return Exception(std::move(what) + u": " + SystemErrorText(error));
 }
 
 COLORREF ColorRef(TColor color) {

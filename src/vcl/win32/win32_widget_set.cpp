@@ -8,6 +8,7 @@
 #include "vcl/win32/form_peer.h"
 #include "vcl/win32/label_peer.h"
 #include "vcl/win32/list_view_peer.h"
+#include "vcl/win32/native_window.h"
 #include "vcl/win32/panel_peer.h"
 #include "vcl/win32/wide_text.h"
 #include "wide_ascii.h"
@@ -97,7 +98,7 @@ HFONT Win32WidgetSet::Font(const TFont& font) {
                                  font.Underline, font.StrikeOut, static_cast<DWORD>(font.Charset),
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH, WideText(font.Name)));
-  if (created == nullptr) throw Exception(u"Cannot create the font " + font.Name);
+  if (created == nullptr) throw LastError(u"Cannot create the font " + font.Name);
   fonts_.push_back({font, std::move(created)});
   return fonts_.back().font.get();
 }

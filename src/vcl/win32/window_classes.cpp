@@ -34,8 +34,12 @@ void Register(const std::wstring& name, UINT style, bool withIcon) {
     windowClass.hIcon = MainIcon(SM_CXICON, SM_CYICON);
     windowClass.hIconSm = MainIcon(SM_CXSMICON, SM_CYSMICON);
   }
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    throw Exception(u"Cannot register the window class " + FromWide(name));
+  if (RegisterClassExW(&windowClass) == 0) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_CLASS_ALREADY_EXISTS) {
+      throw Exception(u"Cannot register the window class " + FromWide(name) + u": " +
+                      SystemErrorText(error));
+    }
   }
 }
 
