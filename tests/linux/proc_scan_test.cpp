@@ -64,8 +64,9 @@ struct NameCase {
   std::string exeTarget;               // no link when empty
   std::uint64_t flags;
   std::u16string expected;
-  int cmdlineError = 0;          // the open of `cmdline` fails so
-  bool exeTargetExists = false;  // the target is a file in the tree's bin/
+  int cmdlineError = 0;  // the open of `cmdline` fails so
+  // The link count of the file the process runs; 0: in no directory.
+  unsigned runningFileLinks = 0;
 };
 
 constexpr std::uint64_t kUserFlags = 0x00400100;
@@ -94,7 +95,9 @@ const NameCase kNameCases[] = {
     {"unreadable command line: the exe link still names it", "hidden-fifteen!", "x\0"s,
      "/bin/hidden-fifteen!-long", kUserFlags, u"hidden-fifteen!-long", EACCES},
     {"a binary really named \" (deleted)\" keeps it", "fifteen-deleted", "s\0"s,
-     "fifteen-deleted (deleted)", kUserFlags, u"fifteen-deleted (deleted)", 0, true},
+     "/bin/fifteen-deleted (deleted)", kUserFlags, u"fifteen-deleted (deleted)", 0, 1},
+    {"a binary named \" (deleted)\", then removed", "fifteen-deleted", "s\0"s,
+     "/bin/fifteen-deleted (deleted) (deleted)", kUserFlags, u"fifteen-deleted (deleted)"},
     {"14 bytes are never looked up", "fourteen-bytes", "/bin/fourteen-bytes-x\0"s, "", kUserFlags,
      u"fourteen-bytes"},
     {"a long kernel worker name stays whole", "kworker/u8:3-events_unbound", std::string(), "",
@@ -126,12 +129,7 @@ TEST(ProcScanTest, NamesFollowTheShortNameCommandLineAndExeRules) {
     tree.WriteProcess(dir, c.comm, values);
     if (c.cmdline) tree.WriteFile(dir + "/cmdline", *c.cmdline);
     if (c.cmdlineError != 0) tree.files().openErrors[dir + "/cmdline"] = c.cmdlineError;
-    if (c.exeTargetExists) {
-      tree.WriteFile("bin/" + c.exeTarget, "a program");
-      tree.MakeLink(dir + "/exe", (tree.root() / "bin" / c.exeTarget).string());
-    } else if (!c.exeTarget.empty()) {
-      tree.MakeLink(dir + "/exe", c.exeTarget);
-    }
+    if (!c.exeTarget.empty()) tree.MakeExeLink(dir, c.exeTarget, c.runningFileLinks);
   }
 
   const auto byId = ByProcessId(Scan(tree));
@@ -147,13 +145,13 @@ TEST(ProcScanTest, NamesFollowTheShortNameCommandLineAndExeRules) {
 // Completing a name reads files any process can make unreadable for a
 // viewer: a failure there costs the name, never the row or the scan.
 TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
-  enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kExeTargetStat };
+  enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kRunningFileStat };
   struct Case {
     const char* what;
     Site site;
     std::string comm;
     std::string cmdline;
-    std::string exeTarget;  // a file of that name in the tree's bin/ when it ends in " (deleted)"
+    std::string exeTarget;     // the running file is still in a directory
     std::u16string completed;  // the name when nothing fails
     std::u16string expected;   // the name when the site fails
   };
@@ -171,8 +169,8 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
        "/bin/exe-name", u"exe-name", u"argv-name"},
       {"empty name, no exe link, cmdline fails: the mark", Site::kReadCommandLine, "",
        "/bin/argv-name\0"s, "", u"argv-name", u"\uFFFD"},
-      {"the \" (deleted)\" check cannot stat the target", Site::kExeTargetStat, "fifteen-deleted",
-       "s\0"s, "fifteen-deleted (deleted)", u"fifteen-deleted (deleted)", u"fifteen-deleted"},
+      {"the running file cannot be asked", Site::kRunningFileStat, "fifteen-deleted", "s\0"s,
+       "/bin/fifteen-deleted (deleted)", u"fifteen-deleted (deleted)", u"fifteen-deleted"},
   };
   for (const Case& c : cases) {
     for (const int error : {0, ENAMETOOLONG, ELOOP, EIO, EACCES, EMFILE, ENOMEM, EPERM, ENOENT}) {
@@ -181,12 +179,7 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
       tree.WriteProcess("7", "seven");
       tree.WriteProcess("9", c.comm);
       tree.WriteFile("9/cmdline", c.cmdline);
-      std::string target = c.exeTarget;
-      if (target.ends_with(" (deleted)")) {
-        target = (tree.root() / "bin" / target).string();
-        tree.WriteFile("bin/" + c.exeTarget, "a program");
-      }
-      if (!target.empty()) tree.MakeLink("9/exe", target);
+      if (!c.exeTarget.empty()) tree.MakeExeLink("9", c.exeTarget, 1);
       if (error != 0) {
         switch (c.site) {
           case Site::kOpenCommandLine:
@@ -198,8 +191,8 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
           case Site::kExeLink:
             tree.files().openErrors["9/exe"] = error;
             break;
-          case Site::kExeTargetStat:
-            tree.files().openErrors[target] = error;
+          case Site::kRunningFileStat:
+            tree.files().statErrors["9/exe"] = error;
             break;
         }
       }
@@ -208,6 +201,63 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
       EXPECT_EQ(records[2].name, error == 0 ? c.completed : c.expected);
     }
   }
+}
+
+// The text of an `exe` link is a path the process shapes (a chain of
+// symbolic links, a file system that never answers): whether " (deleted)"
+// is the kernel's mark is asked of the running file, and the text is never
+// looked up.
+TEST(ProcScanTest, NoExeLinkTextIsLookedUp) {
+  struct Case {
+    std::string comm;
+    std::string program;  // the link's text is the trap directory's path to it
+    unsigned runningFileLinks;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted)", 0, u"fifteen-bytes-abc"},
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted)", 1, u"fifteen-bytes-abc (deleted)"},
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted) (deleted)", 0,
+       u"fifteen-bytes-abc (deleted)"},
+      {"", "empty-named (deleted)", 0, u"empty-named"},
+      {"", "empty-named (deleted)", 2, u"empty-named (deleted)"},
+  };
+  FakeProcTree tree;
+  // The texts name real files, reached through a chain of links: a lookup
+  // would find them.
+  tree.MakeDirectory("trap/real");
+  tree.MakeLink("trap/link0", (tree.root() / "trap/real").string());
+  for (int link = 1; link < 8; ++link) {
+    tree.MakeLink("trap/link" + std::to_string(link),
+                  (tree.root() / "trap" / ("link" + std::to_string(link - 1))).string());
+  }
+  const std::string trap = (tree.root() / "trap/link7").string();
+  std::uint32_t pid = 20;
+  for (const Case& c : cases) {
+    const std::string dir = std::to_string(pid++);
+    tree.WriteProcess(dir, c.comm);
+    tree.WriteFile(dir + "/cmdline", "other\0"s);
+    tree.WriteFile("trap/real/" + c.program, "a program");
+    tree.MakeExeLink(dir, trap + "/" + c.program, c.runningFileLinks);
+  }
+
+  const auto byId = ByProcessId(Scan(tree));
+  pid = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + ", links " + std::to_string(c.runningFileLinks));
+    const auto found = byId.find(pid++);
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.name, c.expected);
+  }
+  // Every path the scan gave a call: the root, or a file under it.
+  const std::string root = tree.root().string();
+  for (const auto& [path, count] : tree.files().lookups) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path == root || path == "stat" ||
+                (!path.empty() && path.front() >= '1' && path.front() <= '9'));
+    EXPECT_EQ(path.find("trap"), std::string::npos);
+  }
+  EXPECT_EQ(tree.files().lookups.count("20/exe"), 1u);
 }
 
 // A /proc mounted with subset=pid has its processes and no `stat`.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -300,8 +301,7 @@ std::string_view ProcScan::ReadArgv0(std::uint32_t processId) {
 }
 
 std::string_view ProcScan::ReadExeBaseName(std::uint32_t processId) {
-  // One byte more, for the NUL a stat of the target needs.
-  linkScratch_.resize(kNameSourceCapacity + 1);
+  linkScratch_.resize(kNameSourceCapacity);
   const ProcessPath exePath(processId, "exe");
   // The link needs ptrace rights over the process, so it often fails for
   // other users' processes; kernel threads and zombies have none; a
@@ -311,19 +311,25 @@ std::string_view ProcScan::ReadExeBaseName(std::uint32_t processId) {
       files_->ReadLinkAt(root_.get(), exePath.c_str(), linkScratch_.data(), kNameSourceCapacity);
   if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
   std::string_view target(linkScratch_.data(), static_cast<std::size_t>(linkLength));
-  if (target.ends_with(kDeletedSuffix)) {
-    // The kernel marks a replaced binary so, but a file may also be named
-    // so: the suffix is the name's own when the target path is the very
-    // file the process runs.
-    linkScratch_[target.size()] = '\0';
-    struct stat named {};
-    struct stat running {};
-    const bool sameFile = files_->StatAt(AT_FDCWD, linkScratch_.data(), &named) == 0 &&
-                          files_->StatAt(root_.get(), exePath.c_str(), &running) == 0 &&
-                          named.st_dev == running.st_dev && named.st_ino == running.st_ino;
-    if (!sameFile) target.remove_suffix(kDeletedSuffix.size());
+  if (target.ends_with(kDeletedSuffix) && !RunningFileHasName(processId)) {
+    target.remove_suffix(kDeletedSuffix.size());
   }
   return BaseName(target);
+}
+
+bool ProcScan::RunningFileHasName(std::uint32_t processId) {
+  // The kernel marks a binary that is no longer in any directory so, but a
+  // file may also be named so. The running file itself tells, through the
+  // kernel's link: never the link's text, a path the process shapes (a
+  // chain of symbolic links, a file system that does not answer).
+  struct statx running {};
+  const ProcessPath exePath(processId, "exe");
+  if (files_->StatxAt(root_.get(), exePath.c_str(), AT_STATX_DONT_SYNC, STATX_NLINK, &running) !=
+          0 ||
+      (running.stx_mask & STATX_NLINK) == 0) {
+    return false;
+  }
+  return running.stx_nlink != 0;
 }
 
 void ProcScan::FailScan(std::string_view path, int error) {

@@ -104,6 +104,10 @@ class ProcScan {
   // The base name of the `exe` link's target, as read into linkScratch_;
   // empty when the link cannot be read.
   std::string_view ReadExeBaseName(std::uint32_t processId);
+  // Whether the file process `processId` runs is still in a directory, so
+  // that a name ending in " (deleted)" is the file's own, not the kernel's
+  // mark of a removed binary.
+  bool RunningFileHasName(std::uint32_t processId);
 
   // Ends the scan for the file at `path` under the root ("" for the root),
   // by its errno, or for a reason of our own (a file that does not parse).
