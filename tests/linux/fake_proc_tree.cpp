@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -91,7 +92,36 @@ const int* FaultyProcFiles::ErrorFor(int fd,
   return fault == errors.end() ? nullptr : &fault->second;
 }
 
+void FaultyProcFiles::WaitIfBlocked(int fd) const {
+  std::unique_lock lock(mutex_);
+  const auto opened = openedPaths_.find(fd);
+  if (opened == openedPaths_.end() || !blockedReads.contains(opened->second)) return;
+  ++blockedStarted_;
+  ++blockedWaiting_;
+  released_.wait_for(lock, std::chrono::seconds(30), [this] { return readsReleased_; });
+  --blockedWaiting_;
+}
+
+void FaultyProcFiles::ReleaseBlockedReads() {
+  {
+    const std::lock_guard lock(mutex_);
+    readsReleased_ = true;
+  }
+  released_.notify_all();
+}
+
+std::size_t FaultyProcFiles::BlockedReadsStarted() const {
+  const std::lock_guard lock(mutex_);
+  return blockedStarted_;
+}
+
+std::size_t FaultyProcFiles::BlockedReadsWaiting() const {
+  const std::lock_guard lock(mutex_);
+  return blockedWaiting_;
+}
+
 ssize_t FaultyProcFiles::ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const {
+  WaitIfBlocked(fd);
   if (const int* error = ErrorFor(fd, readErrors)) {
     errno = *error;
     return -1;

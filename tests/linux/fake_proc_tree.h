@@ -3,10 +3,12 @@
 // program's own walk.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,19 +78,34 @@ class FaultyProcFiles : public ProcFiles {
   std::map<std::string, int, std::less<>> readErrors;
   std::map<std::string, int, std::less<>> seekErrors;  // the open works, the seek fails
   bool procFileSystem = true;
+  // Reads of a file opened by one of these paths wait until the test
+  // releases them (or 30 s have passed, so that a failed test still ends).
+  std::set<std::string, std::less<>> blockedReads;
   mutable std::map<std::string, int, std::less<>> opens;  // opens that worked, by path
   // Every path any call was given, by path (whether the call worked or not).
   mutable std::map<std::string, int, std::less<>> lookups;
 
+  // Lets every blocked read return, now and from now on.
+  void ReleaseBlockedReads();
+  // How many reads have waited so far, and how many wait now.
+  std::size_t BlockedReadsStarted() const;
+  std::size_t BlockedReadsWaiting() const;
+
  private:
   // The error of a call on `fd` from `errors`, by the path it was opened by.
   const int* ErrorFor(int fd, const std::map<std::string, int, std::less<>>& errors) const;
+  // Waits while reads of `fd` are blocked.
+  void WaitIfBlocked(int fd) const;
   void RecordLookup(const char* path) const;
 
   // The scan calls from several threads; the tables a test sets are only
   // read then, and what the calls record is kept under this lock.
   mutable std::mutex mutex_;
   mutable std::map<int, std::string> openedPaths_;  // fd -> path
+  mutable std::condition_variable released_;
+  bool readsReleased_ = false;
+  mutable std::size_t blockedStarted_ = 0;
+  mutable std::size_t blockedWaiting_ = 0;
 };
 
 // A fake /proc: a `stat` with a cpu line, and the processes a test writes.

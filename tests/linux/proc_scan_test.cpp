@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -31,6 +33,9 @@ using testing::WalkedRecord;
 
 constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 6};
+// Nothing in a fake tree blocks: a scan's names are all complete as soon as
+// their reads return, and the deadline only bounds a scan that goes wrong.
+constexpr ProcScanOptions kOptions{.completionDeadline = std::chrono::seconds(60)};
 
 // The kept snapshot's records, laid out in a buffer of their length.
 std::vector<std::byte> CopyOut(const ProcScan& scan) {
@@ -45,7 +50,7 @@ std::vector<WalkedRecord> WalkKept(const ProcScan& scan) {
 
 std::vector<WalkedRecord> Scan(FakeProcTree& tree,
                                const ProcSystemParameters& parameters = kParameters) {
-  ProcScan scan(tree.root().string(), parameters, tree.files());
+  ProcScan scan(tree.root().string(), parameters, tree.files(), kOptions);
   EXPECT_EQ(scan.Scan(), kStatusSuccess);
   return WalkKept(scan);
 }
@@ -260,6 +265,111 @@ TEST(ProcScanTest, NoExeLinkTextIsLookedUp) {
   EXPECT_EQ(tree.files().lookups.count("20/exe"), 1u);
 }
 
+// Lets a fake tree's blocked reads return when it goes, before the scan
+// that waits for them (declare it after the scan).
+class ReleaseWhenDone {
+ public:
+  explicit ReleaseWhenDone(FakeProcTree& tree) : tree_(tree) {}
+  ~ReleaseWhenDone() { tree_.files().ReleaseBlockedReads(); }
+  ReleaseWhenDone(const ReleaseWhenDone&) = delete;
+  ReleaseWhenDone& operator=(const ReleaseWhenDone&) = delete;
+
+ private:
+  FakeProcTree& tree_;
+};
+
+// Scans until `done` holds of the records, for at most 10 s; the last
+// scan's records.
+template <typename Done>
+std::vector<WalkedRecord> ScanUntil(ProcScan& scan, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<WalkedRecord> records;
+  do {
+    EXPECT_EQ(scan.Scan(), kStatusSuccess);
+    records = WalkKept(scan);
+  } while (!done(records) && std::chrono::steady_clock::now() < deadline);
+  return records;
+}
+
+// A `cmdline` read can wait for as long as its process wants: the scan
+// does not wait for it beyond its deadline, does not read that process
+// again while the read is out, and completes the name once it has returned.
+TEST(ProcScanTest, ABlockedNameReadLeavesTheKernelsNameAndIsNotStartedTwice) {
+  FakeProcTree tree;
+  tree.WriteProcess("9", "fifteen-bytes-x");
+  tree.WriteFile("9/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+  tree.WriteProcess("10", "fifteen-bytes-y");
+  tree.WriteFile("10/cmdline", "/bin/fifteen-bytes-yz\0"s);
+  tree.files().blockedReads.insert("9/cmdline");
+  ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                {.completionDeadline = std::chrono::milliseconds(100)});
+  const ReleaseWhenDone release(tree);
+
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  std::vector<WalkedRecord> records = WalkKept(scan);
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+  // Once its read waits (a loaded machine may start it only at a later
+  // scan), the next scans leave that process alone; the other's name
+  // completes.
+  records = ScanUntil(scan, [&tree](const std::vector<WalkedRecord>& r) {
+    return r.size() == 3 && r[2].name == u"fifteen-bytes-yz" &&
+           tree.files().BlockedReadsStarted() == 1;
+  });
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[2].name, u"fifteen-bytes-yz");
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  records = WalkKept(scan);
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+  EXPECT_EQ(tree.files().opens["9/cmdline"], 1);
+  EXPECT_EQ(tree.files().BlockedReadsWaiting(), 1u);
+
+  // Once the read has returned, the name is read again, and completes.
+  tree.files().ReleaseBlockedReads();
+  records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+    return r.size() == 3 && r[1].name == u"fifteen-bytes-xyz";
+  });
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-xyz");
+  EXPECT_EQ(tree.files().opens["9/cmdline"], 2);
+}
+
+// However many reads block, only the scan's few completion threads wait
+// on them: no scan starts another thread (or read) for them.
+TEST(ProcScanTest, BlockedNameReadsHoldAtMostTheCompletionThreads) {
+  FakeProcTree tree;
+  constexpr std::uint32_t kBlocked = 3 * NameCompletions::kDefaultThreads;
+  for (std::uint32_t pid = 20; pid < 20 + kBlocked; ++pid) {
+    const std::string dir = std::to_string(pid);
+    tree.WriteProcess(dir, "fifteen-bytes-x");
+    tree.WriteFile(dir + "/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+    tree.files().blockedReads.insert(dir + "/cmdline");
+  }
+  ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                {.completionDeadline = std::chrono::milliseconds(20)});
+  const ReleaseWhenDone release(tree);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    const std::vector<WalkedRecord> records = WalkKept(scan);
+    ASSERT_EQ(records.size(), kBlocked + 1);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].name, u"fifteen-bytes-x");
+    }
+    EXPECT_LE(tree.files().BlockedReadsStarted(), NameCompletions::kDefaultThreads);
+  }
+  // Released, every name completes.
+  tree.files().ReleaseBlockedReads();
+  const std::vector<WalkedRecord> records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+    return std::all_of(r.begin() + 1, r.end(),
+                       [](const WalkedRecord& w) { return w.name == u"fifteen-bytes-xyz"; });
+  });
+  ASSERT_EQ(records.size(), kBlocked + 1);
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].name, u"fifteen-bytes-xyz");
+  }
+}
+
 // A /proc mounted with subset=pid has its processes and no `stat`.
 TEST(ProcScanTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
   struct Case {
@@ -359,7 +469,7 @@ TEST(ProcScanTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
     if (c.readError != 0) tree.files().readErrors[path] = c.readError;
     if (c.seekError != 0) tree.files().seekErrors[path] = c.seekError;
 
-    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
     EXPECT_EQ(scan.Scan(), c.expected);
     EXPECT_FALSE(scan.HasRecords());
     EXPECT_EQ(scan.RecordsLength(), 0u);
@@ -421,7 +531,7 @@ TEST(ProcScanTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
     tree.WriteFile("stat", c.procStat);
     tree.WriteFile("7/stat", c.stat);
     tree.WriteFile("7/statm", c.statm);
-    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
     EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
     EXPECT_FALSE(scan.HasRecords());
     EXPECT_EQ(scan.FailureText(),
@@ -434,7 +544,7 @@ TEST(ProcScanTest, ARootThatIsNotProcfsFailsTheScan) {
   // as a table of the idle record alone.
   FakeProcTree tree;
   tree.files().procFileSystem = false;
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
   EXPECT_FALSE(scan.HasRecords());
   EXPECT_EQ(scan.FailureText(), Utf8ToUtf16(tree.root().string()) + u": not a proc file system");
@@ -540,7 +650,7 @@ TEST(ProcScanTest, LaysOutRecordsByteForByte) {
   FakeProcTree tree;
   tree.WriteFile("stat", "cpu  1 2 3 5 0 0 0 0 0 0\n");
   tree.WriteProcess("7", "ab", {.utime = "2", .stime = "1", .numThreads = "3", .resident = "1"});
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
 
   std::vector<std::byte> expected(256 + 264);
@@ -576,7 +686,7 @@ TEST(ProcScanTest, CopyMakesNameAddressesPointIntoTheDestination) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
   tree.WriteProcess("8", "eight");
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
   const std::size_t length = scan.RecordsLength();
 
@@ -597,7 +707,7 @@ TEST(ProcScanTest, CopyMakesNameAddressesPointIntoTheDestination) {
 TEST(ProcScanTest, EachScanSeesTheTreeAsItIsNow) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
   EXPECT_THAT(ProcessIds(WalkKept(scan)), ElementsAre(0u, 7u));
 

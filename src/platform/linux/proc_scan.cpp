@@ -23,20 +23,11 @@ namespace {
 
 // The kernel keeps at most 15 bytes of a program's name as its short name.
 constexpr std::size_t kCutShortNameLength = 15;
-constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 // Large enough for any `stat` line the kernel writes (52 numbers and a
 // 64-byte name come to about 1.2 KB); a longer file is not a stat line.
 constexpr std::size_t kStatCapacity = 4096;
-// argv[0] or a link target longer than this is not used as a name. It also
-// bounds every name to 4096 UTF-16 code units, so its byte length always
-// fits the record's 16-bit counted string.
-constexpr std::size_t kNameSourceCapacity = 4096;
 constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
-
-// A name that cannot be read back: a process whose short name is empty
-// and whose program cannot be found. Only the idle record has no name.
-constexpr std::string_view kUnreadableName = kReplacementCharacterUtf8;
 
 // Why a file that was read fails the scan, where no errno tells.
 constexpr std::string_view kNotKernelFormat = "not as the kernel writes it";
@@ -82,10 +73,6 @@ bool FirstLineRead(std::string_view read) {
   return read.find('\n') != std::string_view::npos;
 }
 
-bool Argv0Read(std::string_view read) {
-  return read.find('\0') != std::string_view::npos;
-}
-
 }  // namespace
 
 ProcSystemParameters ProcSystemParameters::FromSystem() {
@@ -99,8 +86,14 @@ ProcSystemParameters ProcSystemParameters::FromSystem() {
   return parameters;
 }
 
-ProcScan::ProcScan(std::string procRoot, ProcSystemParameters parameters, const ProcFiles& files)
-    : procRoot_(std::move(procRoot)), parameters_(parameters), files_(&files), kept_(files) {
+ProcScan::ProcScan(std::string procRoot, ProcSystemParameters parameters, const ProcFiles& files,
+                   ProcScanOptions options)
+    : procRoot_(std::move(procRoot)),
+      parameters_(parameters),
+      files_(&files),
+      options_(options),
+      kept_(files),
+      completions_(files) {
   if (parameters_.clockTicksPerSecond == 0) parameters_.clockTicksPerSecond = 1;
 }
 
@@ -115,9 +108,14 @@ NtStatus ProcScan::Scan() {
     processes_.Reserve(processIds_.size() + 1);
     kept_.BeginScan(processIds_.size());
     AddIdleRecord();
-    for (const std::uint32_t processId : processIds_) AddProcess(processId);
-    std::vector<std::uint32_t>().swap(processIds_);
+    readings_.resize(processIds_.size());
+    for (std::size_t i = 0; i < processIds_.size(); ++i) ReadProcess(processIds_[i], readings_[i]);
     kept_.EndScan();
+    CompleteNames();
+    AddReadings();
+    std::vector<std::uint32_t>().swap(processIds_);
+    std::vector<ProcessReading>().swap(readings_);
+    completions_.Release();
   } catch (const ScanFailure& failure) {
     Release();
     kept_.Drop();
@@ -144,6 +142,8 @@ void ProcScan::CopyRecordsTo(std::byte* destination) const {
 void ProcScan::Release() {
   hasRecords_ = false;
   std::vector<std::uint32_t>().swap(processIds_);
+  std::vector<ProcessReading>().swap(readings_);
+  completions_.Release();
   processes_.Release();
 }
 
@@ -164,6 +164,7 @@ void ProcScan::OpenRoot() {
   if (!files_->IsProcFileSystem(root.get())) FailScan("", "not a proc file system");
   root_ = std::move(root);
   kept_.SetRoot(root_.get(), files_->KeptFilesReadCurrent());
+  completions_.SetRoot(root_.get());
 }
 
 void ProcScan::ListProcessIds() {
@@ -226,7 +227,8 @@ std::optional<std::size_t> ProcScan::ProcessFileLength(const ReadResult& result,
   FailScan(path, result.error);
 }
 
-void ProcScan::AddProcess(std::uint32_t processId) {
+void ProcScan::ReadProcess(std::uint32_t processId, ProcessReading& reading) {
+  reading.listed = false;
   const ProcessPath statPath(processId, "stat");
   std::array<char, kStatCapacity> line;
   const std::optional<std::size_t> length =
@@ -237,7 +239,9 @@ void ProcScan::AddProcess(std::uint32_t processId) {
   const std::optional<StatFields> fields =
       *length == line.size() ? std::nullopt
                              : ParseStatLine(std::string_view(line.data(), *length), processId);
-  if (!fields) FailScan(statPath.c_str(), kNotKernelFormat);
+  if (!fields || fields->shortName.size() > reading.shortName.size()) {
+    FailScan(statPath.c_str(), kNotKernelFormat);
+  }
 
   const ProcessPath statmPath(processId, "statm");
   std::array<char, 128> memory;
@@ -248,7 +252,7 @@ void ProcScan::AddProcess(std::uint32_t processId) {
       ParseResidentPages(std::string_view(memory.data(), *memoryLength));
   if (!residentPages) FailScan(statmPath.c_str(), kNotKernelFormat);
 
-  const ProcessValues values{
+  reading.values = {
       .processId = processId,
       .threadCount = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(fields->threadCount, std::numeric_limits<std::uint32_t>::max())),
@@ -256,80 +260,50 @@ void ProcScan::AddProcess(std::uint32_t processId) {
       .kernelTime = TicksToHundredNanoseconds(fields->kernelTicks, parameters_.clockTicksPerSecond),
       .workingSetSize = SaturatedProduct(*residentPages, parameters_.pageSize),
   };
-  std::string_view name = fields->shortName;
+  reading.startTime = fields->startTime;
+  reading.listed = true;
+  const std::string_view name = fields->shortName;
+  std::copy(name.begin(), name.end(), reading.shortName.begin());
+  reading.shortNameLength = static_cast<std::uint8_t>(name.size());
+  reading.needsName = true;
   if (name.empty()) {
-    name = NameEmptyName(processId);
+    reading.kind = ShortNameKind::kEmpty;
   } else if (name.size() == kCutShortNameLength && (fields->flags & kKernelThreadFlag) == 0) {
-    name = CompleteCutName(processId, name);
+    reading.kind = ShortNameKind::kCut;
+  } else {
+    reading.needsName = false;
   }
-  processes_.Add(values, name);
 }
 
-std::string_view ProcScan::CompleteCutName(std::uint32_t processId, std::string_view shortName) {
-  const std::string_view argv0Name = BaseName(ReadArgv0(processId));
-  if (argv0Name.starts_with(shortName)) return argv0Name;
-  // A program may rewrite its argv (servers name their workers so); the
-  // `exe` link still names the binary.
-  const std::string_view exeName = ReadExeBaseName(processId);
-  if (exeName.starts_with(shortName)) return exeName;
-  return shortName;
+void ProcScan::CompleteNames() {
+  completions_.Clear();
+  bool requested = false;
+  for (ProcessReading& reading : readings_) {
+    if (!reading.listed || !reading.needsName) continue;
+    const std::optional<std::size_t> request = completions_.Request(
+        reading.values.processId, reading.startTime, reading.kind, reading.ShortName());
+    reading.needsName = request.has_value();
+    if (request) {
+      reading.request = *request;
+      requested = true;
+    }
+  }
+  if (requested) completions_.Run(std::chrono::steady_clock::now() + options_.completionDeadline);
 }
 
-std::string_view ProcScan::NameEmptyName(std::uint32_t processId) {
-  if (const std::string_view exeName = ReadExeBaseName(processId); !exeName.empty()) {
-    return exeName;
+void ProcScan::AddReadings() {
+  for (const ProcessReading& reading : readings_) {
+    if (!reading.listed) continue;
+    std::string_view name = reading.ShortName();
+    if (reading.needsName) {
+      if (const std::optional<std::string_view> answer = completions_.Answer(reading.request)) {
+        name = *answer;
+      }
+    }
+    // Only the idle record is nameless.
+    if (name.empty()) name = kUnreadableName;
+    processes_.Add(reading.values, name);
   }
-  if (const std::string_view argv0Name = BaseName(ReadArgv0(processId)); !argv0Name.empty()) {
-    return argv0Name;
-  }
-  return kUnreadableName;
-}
-
-std::string_view ProcScan::ReadArgv0(std::uint32_t processId) {
-  nameScratch_.resize(kNameSourceCapacity);
-  // No command line (a kernel thread, a zombie, or a process still inside
-  // exec): no argv[0]. A completion only: whatever keeps it from being
-  // read, the row keeps the kernel's name.
-  const ReadResult read =
-      kept_.ReadOnce(ProcessPath(processId, "cmdline").c_str(), nameScratch_, Argv0Read);
-  if (read.error != 0) return {};
-  const std::string_view commandLine(nameScratch_.data(), read.length);
-  const std::size_t argv0End = commandLine.find('\0');
-  // An argv[0] that fills the whole buffer may go on beyond it: not a name.
-  if (argv0End == std::string_view::npos && read.length == nameScratch_.size()) return {};
-  return commandLine.substr(0, argv0End);
-}
-
-std::string_view ProcScan::ReadExeBaseName(std::uint32_t processId) {
-  linkScratch_.resize(kNameSourceCapacity);
-  const ProcessPath exePath(processId, "exe");
-  // The link needs ptrace rights over the process, so it often fails for
-  // other users' processes; kernel threads and zombies have none; a
-  // program run from a directory deeper than PATH_MAX has one that cannot
-  // be read (ENAMETOOLONG). Whatever the error, it only costs the name.
-  const ssize_t linkLength =
-      files_->ReadLinkAt(root_.get(), exePath.c_str(), linkScratch_.data(), kNameSourceCapacity);
-  if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
-  std::string_view target(linkScratch_.data(), static_cast<std::size_t>(linkLength));
-  if (target.ends_with(kDeletedSuffix) && !RunningFileHasName(processId)) {
-    target.remove_suffix(kDeletedSuffix.size());
-  }
-  return BaseName(target);
-}
-
-bool ProcScan::RunningFileHasName(std::uint32_t processId) {
-  // The kernel marks a binary that is no longer in any directory so, but a
-  // file may also be named so. The running file itself tells, through the
-  // kernel's link: never the link's text, a path the process shapes (a
-  // chain of symbolic links, a file system that does not answer).
-  struct statx running {};
-  const ProcessPath exePath(processId, "exe");
-  if (files_->StatxAt(root_.get(), exePath.c_str(), AT_STATX_DONT_SYNC, STATX_NLINK, &running) !=
-          0 ||
-      (running.stx_mask & STATX_NLINK) == 0) {
-    return false;
-  }
-  return running.stx_nlink != 0;
 }
 
 void ProcScan::FailScan(std::string_view path, int error) {
