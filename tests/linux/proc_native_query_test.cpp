@@ -154,8 +154,11 @@ std::map<std::uint32_t, WalkedRecord> KeptById(const ProcScan& scan) {
 }
 
 // A scan that waits as long as this machine's names take (within 10 s),
-// for the tests that check a name.
-constexpr ProcScanOptions kPatient{.completionDeadline = std::chrono::seconds(10)};
+// for the tests that check a name; on one thread, so that this process's
+// thread count is the test's own threads and the completion threads
+// (started after the values are read).
+constexpr ProcScanOptions kPatient{.completionDeadline = std::chrono::seconds(10),
+                                   .readerThreads = 1};
 
 // This machine's process table, through a patient scan of the test's own.
 std::map<std::uint32_t, WalkedRecord> PatientlyScannedById() {

@@ -370,6 +370,83 @@ TEST(ProcScanTest, BlockedNameReadsHoldAtMostTheCompletionThreads) {
   }
 }
 
+// A large table is read on several threads: what a scan gives must be what
+// one thread gives, record for record and failure for failure.
+TEST(ProcScanTest, AScanOnSeveralThreadsGivesWhatOneThreadGives) {
+  struct Case {
+    const char* what;
+    const char* path = "";  // a file that fails
+    int openError = 0;
+    int readError = 0;
+    const char* contents = nullptr;  // a file rewritten so
+  };
+  const Case cases[] = {
+      {"a whole table"},
+      {"a read failing in the middle", "250/statm", 0, EIO},
+      {"descriptors running out in the middle", "211/stat", EMFILE},
+      {"a stat line not as the kernel writes it", "300/stat", 0, 0, "300 (x) S\n"},
+      {"processes gone in the middle", "160/stat", ENOENT},
+      {"failures in two parts: the first in PID order counts", "390/stat", 0, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    for (std::uint32_t pid = 100; pid < 400; pid += 1 + pid % 3) {
+      const std::string dir = std::to_string(pid);
+      StatValues values;
+      values.utime = std::to_string(pid * 7);
+      values.numThreads = std::to_string(pid % 5 + 1);
+      values.resident = std::to_string(pid * 3);
+      const std::string name = pid % 4 == 0   ? "fifteen-bytes-" + std::to_string(pid % 10)
+                               : pid % 9 == 0 ? std::string()
+                                              : "p" + dir;
+      tree.WriteProcess(dir, name, values);
+      std::string commandLine = "/bin/" + name;
+      commandLine.append("-long-").append(dir).append("\0x\0"s);
+      tree.WriteFile(dir + "/cmdline", commandLine);
+      if (pid % 7 == 0) tree.MakeExeLink(dir, "/usr/bin/exe-" + dir, 1);
+    }
+    if (c.contents != nullptr) tree.WriteFile(c.path, c.contents);
+    if (c.openError != 0) tree.files().openErrors[c.path] = c.openError;
+    if (c.readError != 0) tree.files().readErrors[c.path] = c.readError;
+    if (std::string_view(c.what).starts_with("failures in two parts")) {
+      tree.files().readErrors["150/stat"] = EIO;
+    }
+
+    ProcScan serial(tree.root().string(), kParameters, tree.files(),
+                    {.completionDeadline = kOptions.completionDeadline, .readerThreads = 1});
+    const NtStatus serialStatus = serial.Scan();
+    std::vector<std::byte> serialBytes(serial.RecordsLength());
+    serial.CopyRecordsTo(serialBytes.data());  // for the count below
+    if (c.path[0] == '\0' || c.openError == ENOENT) {
+      ASSERT_EQ(serialStatus, kStatusSuccess);
+      ASSERT_GT(testing::Walk(serialBytes).size(), 150u);
+    } else {
+      ASSERT_NE(serialStatus, kStatusSuccess);
+      ASSERT_NE(serial.FailureText(), u"");
+    }
+
+    for (const std::size_t threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      ProcScan parallel(tree.root().string(), kParameters, tree.files(),
+                        {.completionDeadline = kOptions.completionDeadline,
+                         .readerThreads = threads,
+                         .parallelFrom = 0});
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(parallel.Scan(), serialStatus);
+        EXPECT_EQ(parallel.FailureText(), serial.FailureText());
+        ASSERT_EQ(parallel.RecordsLength(), serialBytes.size());
+        // Laid out at the same address, the records are the same bytes.
+        std::vector<std::byte> layout(serialBytes.size());
+        parallel.CopyRecordsTo(layout.data());
+        const std::vector<std::byte> parallelBytes = layout;
+        serial.CopyRecordsTo(layout.data());
+        EXPECT_EQ(parallelBytes, layout);
+      }
+    }
+  }
+}
+
 // A /proc mounted with subset=pid has its processes and no `stat`.
 TEST(ProcScanTest, WithoutProcStatTheProcessesStayAndTheIdleTimeIsZero) {
   struct Case {

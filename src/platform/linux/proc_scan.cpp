@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/linux/proc_fields.h"
+#include "platform/linux/scan_threads.h"
 #include "platform/linux/user_locale.h"
 #include "utf.h"
 
@@ -28,6 +29,10 @@ constexpr std::size_t kCutShortNameLength = 15;
 // 64-byte name come to about 1.2 KB); a longer file is not a stat line.
 constexpr std::size_t kStatCapacity = 4096;
 constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
+
+// The processes one reader thread takes at a time: few enough that the
+// threads finish together, enough that taking them costs nothing.
+constexpr std::size_t kPartLength = 64;
 
 // Why a file that was read fails the scan, where no errno tells.
 constexpr std::string_view kNotKernelFormat = "not as the kernel writes it";
@@ -106,10 +111,8 @@ NtStatus ProcScan::Scan() {
     if (!root_.IsOpen()) OpenRoot();
     ListProcessIds();
     processes_.Reserve(processIds_.size() + 1);
-    kept_.BeginScan(processIds_.size());
     AddIdleRecord();
-    readings_.resize(processIds_.size());
-    for (std::size_t i = 0; i < processIds_.size(); ++i) ReadProcess(processIds_[i], readings_[i]);
+    ReadProcesses();
     kept_.EndScan();
     CompleteNames();
     AddReadings();
@@ -143,6 +146,7 @@ void ProcScan::Release() {
   hasRecords_ = false;
   std::vector<std::uint32_t>().swap(processIds_);
   std::vector<ProcessReading>().swap(readings_);
+  std::vector<PartReading>().swap(parts_);
   completions_.Release();
   processes_.Release();
 }
@@ -221,37 +225,86 @@ void ProcScan::AddIdleRecord() {
   processes_.Add(idle, {});
 }
 
-std::optional<std::size_t> ProcScan::ProcessFileLength(const ReadResult& result, const char* path) {
-  if (result.error == 0) return result.length;
-  if (LeavesProcessOut(result.error)) return std::nullopt;
-  FailScan(path, result.error);
+void ProcScan::ReadProcesses() {
+  readings_.resize(processIds_.size());
+  kept_.BeginScan(processIds_);
+  const std::size_t threads = ReaderThreads();
+  if (threads > 1) {
+    const std::size_t partCount = (processIds_.size() + kPartLength - 1) / kPartLength;
+    parts_.resize(partCount);
+    for (std::size_t i = 0; i < partCount; ++i) {
+      parts_[i] = {.part = kept_.MakePart(i * kPartLength,
+                                          std::min(processIds_.size(), (i + 1) * kPartLength)),
+                   .failure = std::nullopt};
+    }
+    auto readPart = [this](std::size_t index) { ReadPart(parts_[index]); };
+    readers_.Run(threads, partCount, readPart);
+    // The failure the scan reports is the first in PID order, as one
+    // thread reading in order would meet it.
+    const auto failed = std::find_if(parts_.begin(), parts_.end(), [](const PartReading& part) {
+      return part.failure.has_value();
+    });
+    if (failed == parts_.end()) return;
+    const ReadFailure failure = *failed->failure;
+    std::vector<PartReading>().swap(parts_);
+    if (failure.error != EMFILE && failure.error != ENFILE) FailScan(failure);
+    // Out of descriptors while other parts held kept files: read again on
+    // this thread, which can give them all back.
+    kept_.Drop();
+    kept_.BeginScan(processIds_);
+  }
+  PartReading whole{.part = kept_.MakePart(0, processIds_.size()), .failure = std::nullopt};
+  ReadPart(whole);
+  if (whole.failure) FailScan(*whole.failure);
 }
 
-void ProcScan::ReadProcess(std::uint32_t processId, ProcessReading& reading) {
+std::size_t ProcScan::ReaderThreads() const {
+  if (processIds_.size() < options_.parallelFrom) return 1;
+  return options_.readerThreads != 0 ? options_.readerThreads : UsableCpus();
+}
+
+void ProcScan::ReadPart(PartReading& part) {
+  for (std::size_t index = part.part.begin(); index < part.part.end(); ++index) {
+    part.failure = ReadProcess(part.part, index, readings_[index]);
+    if (part.failure) break;
+  }
+  kept_.EndPart(part.part);
+}
+
+std::optional<ProcScan::ReadFailure> ProcScan::ReadProcess(KeptProcFiles::Part& part,
+                                                           std::size_t index,
+                                                           ProcessReading& reading) {
+  const std::uint32_t processId = processIds_[index];
   reading.listed = false;
-  const ProcessPath statPath(processId, "stat");
   std::array<char, kStatCapacity> line;
-  const std::optional<std::size_t> length =
-      ProcessFileLength(kept_.Read(processId, KeptFile::kStat, line, LineRead), statPath.c_str());
-  if (!length) return;
+  const ReadResult statRead = kept_.Read(part, index, KeptFile::kStat, line, LineRead);
+  if (statRead.error != 0) {
+    if (LeavesProcessOut(statRead.error)) return std::nullopt;
+    return ReadFailure{
+        .processId = processId, .file = "stat", .error = statRead.error, .reason = {}};
+  }
   // The kernel writes every `stat` line whole and in this form: one that is
   // not is no snapshot to trust.
   const std::optional<StatFields> fields =
-      *length == line.size() ? std::nullopt
-                             : ParseStatLine(std::string_view(line.data(), *length), processId);
+      statRead.length == line.size()
+          ? std::nullopt
+          : ParseStatLine(std::string_view(line.data(), statRead.length), processId);
   if (!fields || fields->shortName.size() > reading.shortName.size()) {
-    FailScan(statPath.c_str(), kNotKernelFormat);
+    return ReadFailure{.processId = processId, .file = "stat", .reason = kNotKernelFormat};
   }
 
-  const ProcessPath statmPath(processId, "statm");
   std::array<char, 128> memory;
-  const std::optional<std::size_t> memoryLength = ProcessFileLength(
-      kept_.Read(processId, KeptFile::kStatm, memory, LineRead), statmPath.c_str());
-  if (!memoryLength) return;
+  const ReadResult statmRead = kept_.Read(part, index, KeptFile::kStatm, memory, LineRead);
+  if (statmRead.error != 0) {
+    if (LeavesProcessOut(statmRead.error)) return std::nullopt;
+    return ReadFailure{
+        .processId = processId, .file = "statm", .error = statmRead.error, .reason = {}};
+  }
   const std::optional<std::uint64_t> residentPages =
-      ParseResidentPages(std::string_view(memory.data(), *memoryLength));
-  if (!residentPages) FailScan(statmPath.c_str(), kNotKernelFormat);
-
+      ParseResidentPages(std::string_view(memory.data(), statmRead.length));
+  if (!residentPages) {
+    return ReadFailure{.processId = processId, .file = "statm", .reason = kNotKernelFormat};
+  }
   reading.values = {
       .processId = processId,
       .threadCount = static_cast<std::uint32_t>(
@@ -273,6 +326,7 @@ void ProcScan::ReadProcess(std::uint32_t processId, ProcessReading& reading) {
   } else {
     reading.needsName = false;
   }
+  return std::nullopt;
 }
 
 void ProcScan::CompleteNames() {
@@ -304,6 +358,12 @@ void ProcScan::AddReadings() {
     if (name.empty()) name = kUnreadableName;
     processes_.Add(reading.values, name);
   }
+}
+
+void ProcScan::FailScan(const ReadFailure& failure) {
+  const ProcessPath path(failure.processId, failure.file);
+  if (failure.error != 0) FailScan(path.c_str(), failure.error);
+  FailScan(path.c_str(), failure.reason);
 }
 
 void ProcScan::FailScan(std::string_view path, int error) {

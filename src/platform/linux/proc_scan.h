@@ -32,6 +32,7 @@
 #include "platform/linux/kept_proc_files.h"
 #include "platform/linux/name_completions.h"
 #include "platform/linux/proc_files.h"
+#include "platform/linux/scan_threads.h"
 #include "platform/linux/scanned_processes.h"
 
 namespace proclist {
@@ -52,6 +53,18 @@ struct ProcScanOptions {
   // How long a scan waits for the names it completes, all together. A
   // completion that has not answered by then leaves the kernel's name.
   std::chrono::milliseconds completionDeadline{50};
+  // The threads that read the processes' `stat` and `statm` (the scan's own
+  // among them); 0: one for each CPU this program may run on.
+  std::size_t readerThreads = 0;
+  // A table of fewer processes is read on the scan's thread alone, where
+  // handing out the work would cost more than it saves.
+  std::size_t parallelFrom = kDefaultParallelFrom;
+
+  // Measured with the scan alone in a PID namespace of N sleeping processes
+  // (medians of 25 scans, 15 CPUs): at 150, one thread 1.6-1.7 ms and 15
+  // threads the same, with 25% more CPU; at 250, 3.6-3.9 ms against
+  // 1.0-2.0 ms at the same CPU; at 1,000, 14.6-15.1 ms against 3.9-4.6 ms.
+  static constexpr std::size_t kDefaultParallelFrom = 256;
 };
 
 class ProcScan {
@@ -110,12 +123,31 @@ class ProcScan {
     std::string_view ShortName() const { return {shortName.data(), shortNameLength}; }
   };
 
-  // Reads one process's `stat` and `statm` into `reading`, or leaves it
-  // unlisted when it is gone or not ours to see.
-  void ReadProcess(std::uint32_t processId, ProcessReading& reading);
-  // The byte count of a read of a process's file, or nothing when the
-  // process is gone or not ours to see; any other failure fails the scan.
-  std::optional<std::size_t> ProcessFileLength(const ReadResult& result, const char* path);
+  // What fails the scan at one process: the file, and its errno or what
+  // was wrong with it.
+  struct ReadFailure {
+    std::uint32_t processId = 0;
+    const char* file = "";
+    int error = 0;
+    std::string_view reason;
+  };
+  // A run of the scan's processes, read by one thread.
+  struct PartReading {
+    KeptProcFiles::Part part;
+    std::optional<ReadFailure> failure;  // where it stopped
+  };
+
+  // Reads every process into readings_, on several threads for a large
+  // table. Throws the scan's failure: the first in PID order.
+  void ReadProcesses();
+  std::size_t ReaderThreads() const;
+  // Reads the processes of `part` in order, up to the first failure.
+  void ReadPart(PartReading& part);
+  // Reads the process at `index` into `reading` (unlisted when it is gone
+  // or not ours to see); what fails the scan, if anything. Allocates
+  // nothing, so that it can run on any thread.
+  std::optional<ReadFailure> ReadProcess(KeptProcFiles::Part& part, std::size_t index,
+                                         ProcessReading& reading);
   // Asks for the better names the readings need, and waits (bounded).
   void CompleteNames();
   // Adds the readings to processes_, in order, with their names.
@@ -123,6 +155,7 @@ class ProcScan {
 
   // Ends the scan for the file at `path` under the root ("" for the root),
   // by its errno, or for a reason of our own (a file that does not parse).
+  [[noreturn]] void FailScan(const ReadFailure& failure);
   [[noreturn]] void FailScan(std::string_view path, int error);
   [[noreturn]] void FailScan(std::string_view path, std::string_view reason);
 
@@ -133,12 +166,14 @@ class ProcScan {
   ProcScanOptions options_;
   KeptProcFiles kept_;
   NameCompletions completions_;  // after root_: its threads read under it
+  ScanThreads readers_;
 
   // Of fixed size, reused from scan to scan.
   std::vector<std::byte> directoryBuffer_;
   // The scan's lists, freed after each fill (see Release).
   std::vector<std::uint32_t> processIds_;
   std::vector<ProcessReading> readings_;  // one for each of processIds_
+  std::vector<PartReading> parts_;
   ScannedProcesses processes_;
   std::size_t lastProcessCount_ = 0;  // to reserve at the next scan
   bool hasRecords_ = false;
