@@ -17,6 +17,8 @@
 #include <fstream>
 #include <thread>
 
+static_assert(proclist::testing::DeepDirectory::kPathMax == PATH_MAX);
+
 extern char** environ;
 
 namespace proclist::testing {
@@ -104,12 +106,13 @@ bool CopyProgram(int from, int directory, const std::string& name) {
 }  // namespace
 
 DeepDirectory::DeepDirectory(const std::filesystem::path& base,
-                             const std::filesystem::path& program, const std::string& programName)
+                             const std::filesystem::path& program, const std::string& programName,
+                             std::size_t minimumLength)
     : levelName_(200, 'd'), programName_(programName) {
   levels_.emplace_back(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!levels_.back().IsOpen()) return;
   pathLength_ = base.string().size();
-  while (pathLength_ <= PATH_MAX) {
+  while (pathLength_ <= minimumLength) {
     if (::mkdirat(levels_.back().get(), levelName_.c_str(), 0700) != 0) return;
     FileDescriptor next(
         ::openat(levels_.back().get(), levelName_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -119,6 +122,10 @@ DeepDirectory::DeepDirectory(const std::filesystem::path& base,
   }
   const FileDescriptor source(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
   made_ = source.IsOpen() && CopyProgram(source.get(), deepest(), programName_);
+}
+
+bool DeepDirectory::RemoveProgram() const {
+  return made_ && ::unlinkat(deepest(), programName_.c_str(), 0) == 0;
 }
 
 DeepDirectory::~DeepDirectory() {

@@ -51,14 +51,14 @@ class ForkedChild {
   bool ready_ = false;
 };
 
-// Directories nested under `base` until their path is longer than PATH_MAX,
-// made and entered step by step through descriptors (no call takes the
-// whole path), with a copy of a program in the deepest. Removed, step by
-// step again, when the object goes.
+// Directories nested under `base` until their path is longer than
+// `minimumLength` (by default PATH_MAX), made and entered step by step
+// through descriptors (no call takes the whole path), with a copy of a
+// program in the deepest. Removed, step by step again, when the object goes.
 class DeepDirectory {
  public:
   DeepDirectory(const std::filesystem::path& base, const std::filesystem::path& program,
-                const std::string& programName);
+                const std::string& programName, std::size_t minimumLength = kPathMax);
   ~DeepDirectory();
   DeepDirectory(const DeepDirectory&) = delete;
   DeepDirectory& operator=(const DeepDirectory&) = delete;
@@ -69,6 +69,10 @@ class DeepDirectory {
   int deepest() const { return levels_.empty() ? -1 : levels_.back().get(); }
   // The length of the deepest directory's path, in bytes.
   std::size_t pathLength() const { return pathLength_; }
+  // Removes the program's copy (a process running it goes on).
+  bool RemoveProgram() const;
+
+  static constexpr std::size_t kPathMax = 4096;  // PATH_MAX
 
  private:
   std::vector<FileDescriptor> levels_;  // levels_[0] is `base`

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -61,7 +62,13 @@ std::string StatmLine(std::string_view resident) {
   return "9000 " + std::string(resident) + " 300 20 0 700 0\n";
 }
 
+void FaultyProcFiles::RecordLookup(const char* path) const {
+  const std::lock_guard lock(mutex_);
+  ++lookups[path];
+}
+
 int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
+  RecordLookup(path);
   if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
     errno = fault->second;
     return -1;
@@ -69,6 +76,7 @@ int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
   const int fd = ProcFiles::OpenAt(dirFd, path, flags);
   // A descriptor number is reused once closed: it fails as its latest path says.
   if (fd >= 0) {
+    const std::lock_guard lock(mutex_);
     openedPaths_[fd] = path;
     ++opens[path];
   }
@@ -77,13 +85,43 @@ int FaultyProcFiles::OpenAt(int dirFd, const char* path, int flags) const {
 
 const int* FaultyProcFiles::ErrorFor(int fd,
                                      const std::map<std::string, int, std::less<>>& errors) const {
+  const std::lock_guard lock(mutex_);
   const auto opened = openedPaths_.find(fd);
   if (opened == openedPaths_.end()) return nullptr;
   const auto fault = errors.find(opened->second);
   return fault == errors.end() ? nullptr : &fault->second;
 }
 
+void FaultyProcFiles::WaitIfBlocked(int fd) const {
+  std::unique_lock lock(mutex_);
+  const auto opened = openedPaths_.find(fd);
+  if (opened == openedPaths_.end() || !blockedReads.contains(opened->second)) return;
+  ++blockedStarted_;
+  ++blockedWaiting_;
+  released_.wait_for(lock, std::chrono::seconds(30), [this] { return readsReleased_; });
+  --blockedWaiting_;
+}
+
+void FaultyProcFiles::ReleaseBlockedReads() {
+  {
+    const std::lock_guard lock(mutex_);
+    readsReleased_ = true;
+  }
+  released_.notify_all();
+}
+
+std::size_t FaultyProcFiles::BlockedReadsStarted() const {
+  const std::lock_guard lock(mutex_);
+  return blockedStarted_;
+}
+
+std::size_t FaultyProcFiles::BlockedReadsWaiting() const {
+  const std::lock_guard lock(mutex_);
+  return blockedWaiting_;
+}
+
 ssize_t FaultyProcFiles::ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const {
+  WaitIfBlocked(fd);
   if (const int* error = ErrorFor(fd, readErrors)) {
     errno = *error;
     return -1;
@@ -109,6 +147,7 @@ ssize_t FaultyProcFiles::ReadDirectory(int fd, void* buffer, std::size_t length)
 
 ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
                                     std::size_t length) const {
+  RecordLookup(path);
   if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
     errno = fault->second;
     return -1;
@@ -116,12 +155,22 @@ ssize_t FaultyProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer,
   return ProcFiles::ReadLinkAt(dirFd, path, buffer, length);
 }
 
-int FaultyProcFiles::StatAt(int dirFd, const char* path, struct stat* status) const {
-  if (const auto fault = openErrors.find(path); fault != openErrors.end()) {
+int FaultyProcFiles::StatxAt(int /*dirFd*/, const char* path, int /*flags*/, unsigned mask,
+                             struct statx* status) const {
+  RecordLookup(path);
+  if (const auto fault = statErrors.find(path); fault != statErrors.end()) {
     errno = fault->second;
     return -1;
   }
-  return ProcFiles::StatAt(dirFd, path, status);
+  const auto running = runningFileLinks.find(path);
+  if (running == runningFileLinks.end()) {
+    errno = ENOENT;
+    return -1;
+  }
+  *status = {};
+  status->stx_mask = mask & STATX_NLINK;
+  status->stx_nlink = running->second;
+  return 0;
 }
 
 bool FaultyProcFiles::IsProcFileSystem(int /*fd*/) const {
@@ -156,6 +205,13 @@ void FakeProcTree::MakeLink(const std::filesystem::path& relativePath,
   const std::filesystem::path path = root() / relativePath;
   std::filesystem::create_directories(path.parent_path());
   std::filesystem::create_symlink(target, path);
+}
+
+void FakeProcTree::MakeExeLink(std::string_view pid, const std::string& target,
+                               unsigned runningFileLinks) {
+  const std::string path = std::string(pid) + "/exe";
+  MakeLink(path, target);
+  files_.runningFileLinks[path] = runningFileLinks;
 }
 
 void FakeProcTree::MakeDirectory(const std::filesystem::path& relativePath) const {

@@ -3,9 +3,12 @@
 // program's own walk.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,26 +59,53 @@ class FaultyProcFiles : public ProcFiles {
   int OpenAt(int dirFd, const char* path, int flags) const override;
   ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const override;
   ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const override;
-  int StatAt(int dirFd, const char* path, struct stat* status) const override;
+  int StatxAt(int dirFd, const char* path, int flags, unsigned mask,
+              struct statx* status) const override;
   off_t Seek(int fd, off_t offset, int whence) const override;
   ssize_t ReadDirectory(int fd, void* buffer, std::size_t length) const override;
   bool IsProcFileSystem(int fd) const override;
   // The tree's plain files keep what they held: every scan opens them anew.
   bool KeptFilesReadCurrent() const override;
 
-  // Also the link read of "PID/exe" and the stat of any path.
+  // Also the link read of "PID/exe".
   std::map<std::string, int, std::less<>> openErrors;
+  std::map<std::string, int, std::less<>> statErrors;  // statx of a path fails so
+  // What statx of "PID/exe" says of the running file: its link count (0
+  // once it is in no directory). It never follows the tree's own link,
+  // whose text is only a name; a link not listed here answers ENOENT.
+  std::map<std::string, unsigned, std::less<>> runningFileLinks;
   // The open works, the read (of a file, or the listing of a directory) fails.
   std::map<std::string, int, std::less<>> readErrors;
   std::map<std::string, int, std::less<>> seekErrors;  // the open works, the seek fails
   bool procFileSystem = true;
+  // Reads of a file opened by one of these paths wait until the test
+  // releases them (or 30 s have passed, so that a failed test still ends).
+  std::set<std::string, std::less<>> blockedReads;
   mutable std::map<std::string, int, std::less<>> opens;  // opens that worked, by path
+  // Every path any call was given, by path (whether the call worked or not).
+  mutable std::map<std::string, int, std::less<>> lookups;
+
+  // Lets every blocked read return, now and from now on.
+  void ReleaseBlockedReads();
+  // How many reads have waited so far, and how many wait now.
+  std::size_t BlockedReadsStarted() const;
+  std::size_t BlockedReadsWaiting() const;
 
  private:
   // The error of a call on `fd` from `errors`, by the path it was opened by.
   const int* ErrorFor(int fd, const std::map<std::string, int, std::less<>>& errors) const;
+  // Waits while reads of `fd` are blocked.
+  void WaitIfBlocked(int fd) const;
+  void RecordLookup(const char* path) const;
 
+  // The scan calls from several threads; the tables a test sets are only
+  // read then, and what the calls record is kept under this lock.
+  mutable std::mutex mutex_;
   mutable std::map<int, std::string> openedPaths_;  // fd -> path
+  mutable std::condition_variable released_;
+  bool readsReleased_ = false;
+  mutable std::size_t blockedStarted_ = 0;
+  mutable std::size_t blockedWaiting_ = 0;
 };
 
 // A fake /proc: a `stat` with a cpu line, and the processes a test writes.
@@ -91,6 +121,9 @@ class FakeProcTree {
   // Writes `contents` to root/relativePath, making the directories on the way.
   void WriteFile(const std::filesystem::path& relativePath, std::string_view contents) const;
   void MakeLink(const std::filesystem::path& relativePath, const std::string& target) const;
+  // "PID/exe" with the link text `target`, and the link count statx gives
+  // for the file the process runs.
+  void MakeExeLink(std::string_view pid, const std::string& target, unsigned runningFileLinks);
   void MakeDirectory(const std::filesystem::path& relativePath) const;
   void Remove(const std::filesystem::path& relativePath) const;
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -24,16 +25,27 @@ bool Whole(std::string_view /*read*/) {
   return false;
 }
 
-// One scan of `processIds` that reads each process's stat and statm; the
-// errno of each stat read (0 when it read).
-std::vector<int> ScanOnce(KeptProcFiles& kept, const std::vector<std::uint32_t>& processIds) {
-  std::vector<int> errors;
-  kept.BeginScan(processIds.size());
-  for (const std::uint32_t processId : processIds) {
-    std::array<char, 512> buffer;
-    const ReadResult stat = kept.Read(processId, KeptFile::kStat, buffer, Whole);
-    errors.push_back(stat.error);
-    if (stat.error == 0) kept.Read(processId, KeptFile::kStatm, buffer, Whole);
+// One scan of `processIds` that reads each process's stat and statm, in
+// parts of `partLength` processes taken last part first (as threads may
+// take them); the errno of each stat read (0 when it read).
+std::vector<int> ScanOnce(KeptProcFiles& kept, const std::vector<std::uint32_t>& processIds,
+                          std::size_t partLength = 1000) {
+  std::vector<int> errors(processIds.size());
+  kept.BeginScan(processIds);
+  const std::size_t partCount = (processIds.size() + partLength - 1) / partLength;
+  std::vector<KeptProcFiles::Part> parts;
+  for (std::size_t i = 0; i < partCount; ++i) {
+    parts.push_back(
+        kept.MakePart(i * partLength, std::min(processIds.size(), (i + 1) * partLength)));
+  }
+  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+    for (std::size_t index = part->begin(); index < part->end(); ++index) {
+      std::array<char, 512> buffer;
+      const ReadResult stat = kept.Read(*part, index, KeptFile::kStat, buffer, Whole);
+      errors[index] = stat.error;
+      if (stat.error == 0) kept.Read(*part, index, KeptFile::kStatm, buffer, Whole);
+    }
+    kept.EndPart(*part);
   }
   kept.EndScan();
   return errors;
@@ -56,10 +68,44 @@ TEST(KeptProcFilesTest, AFileIsOpenedOnceAndReadAgainThroughItsDescriptor) {
   // What the file holds now is what a read through it gives.
   tree.WriteFile("7/stat", "rewritten\n");
   std::array<char, 64> buffer;
-  kept.BeginScan(1);
-  const ReadResult read = kept.Read(7, KeptFile::kStat, buffer, Whole);
+  const std::vector<std::uint32_t> processIds{7};
+  kept.BeginScan(processIds);
+  KeptProcFiles::Part part = kept.MakePart(0, 1);
+  const ReadResult read = kept.Read(part, 0, KeptFile::kStat, buffer, Whole);
   EXPECT_EQ(std::string_view(buffer.data(), read.length), "rewritten\n");
   EXPECT_EQ(tree.files().opens["7/stat"], 1);
+}
+
+// Read in parts, in any order, a scan keeps and reuses the files as one
+// reader does: each process's files are opened once over many scans, also
+// as processes come and go between the parts' bounds.
+TEST(KeptProcFilesTest, PartsReadInAnyOrderKeepEachProcessesFiles) {
+  FakeProcTree tree;
+  std::vector<std::uint32_t> all;
+  for (std::uint32_t pid = 10; pid < 40; ++pid) {
+    tree.WriteProcess(std::to_string(pid), "p");
+    all.push_back(pid);
+  }
+  const FileDescriptor root(::open(tree.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  KeptProcFiles kept(tree.files());
+  kept.SetRoot(root.get(), true);
+  std::vector<std::uint32_t> odd;
+  for (const std::uint32_t pid : all) {
+    if (pid % 2 == 1) odd.push_back(pid);
+  }
+  for (const std::size_t partLength : {1, 3, 7}) {
+    SCOPED_TRACE(partLength);
+    EXPECT_EQ(ScanOnce(kept, all, partLength), std::vector<int>(all.size(), 0));
+    EXPECT_EQ(ScanOnce(kept, odd, partLength), std::vector<int>(odd.size(), 0));
+  }
+  EXPECT_EQ(ScanOnce(kept, all, 4), std::vector<int>(all.size(), 0));
+  for (const std::uint32_t pid : all) {
+    SCOPED_TRACE(pid);
+    // The even ones were closed when a scan did not see them, and opened
+    // again at each scan after.
+    EXPECT_EQ(tree.files().opens[std::to_string(pid) + "/stat"], pid % 2 == 1 ? 1 : 4);
+    EXPECT_EQ(tree.files().opens[std::to_string(pid) + "/statm"], pid % 2 == 1 ? 1 : 4);
+  }
 }
 
 // After a first scan that kept 7's and 9's files, a second scan with a

@@ -146,6 +146,27 @@ TEST(ProcNativeQueryTest, RejectsWhatItCannotServe) {
   EXPECT_TRUE(AllBytesAre(buffer, kPattern));
 }
 
+// The scan's kept snapshot, walked.
+std::map<std::uint32_t, WalkedRecord> KeptById(const ProcScan& scan) {
+  std::vector<std::byte> bytes(scan.RecordsLength());
+  scan.CopyRecordsTo(bytes.data());
+  return ByProcessId(testing::Walk(bytes));
+}
+
+// A scan that waits as long as this machine's names take (within 10 s),
+// for the tests that check a name; on one thread, so that this process's
+// thread count is the test's own threads and the completion threads
+// (started after the values are read).
+constexpr ProcScanOptions kPatient{.completionDeadline = std::chrono::seconds(10),
+                                   .readerThreads = 1};
+
+// This machine's process table, through a patient scan of the test's own.
+std::map<std::uint32_t, WalkedRecord> PatientlyScannedById() {
+  ProcScan scan("/proc", ProcSystemParameters::FromSystem(), ProcFiles::System(), kPatient);
+  EXPECT_EQ(scan.Scan(), kStatusSuccess);
+  return KeptById(scan);
+}
+
 // This machine's process table, through the exported stand-in, taken as
 // the refresh takes it.
 ProcessSnapshot TakeLiveSnapshot() {
@@ -218,7 +239,7 @@ std::size_t CountOwnTasks() {
 TEST(ProcNativeQueryLiveTest, ThisProcessAppearsWithItsThreadsAndFullName) {
   const std::size_t tasksBefore = CountOwnTasks();
   const WaitingThreads threads(4);
-  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
+  const auto byId = PatientlyScannedById();
 
   const auto self = byId.find(static_cast<std::uint32_t>(::getpid()));
   ASSERT_NE(self, byId.end());
@@ -267,7 +288,7 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
     ASSERT_TRUE(child.WaitUntilExecComplete());
     if (c.removeBinary) std::filesystem::remove(program);
 
-    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
+    const auto byId = PatientlyScannedById();
     const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
     ASSERT_NE(found, byId.end());
     EXPECT_EQ(found->second.name, u"proclist-long-child-name");
@@ -276,26 +297,62 @@ TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
 }
 
 // Any user can make the `exe` link of a process of theirs unreadable (its
-// path is longer than PATH_MAX) and its argv[0] unlike its name: the name
-// completion then has nothing to go on, and the row keeps the kernel's name.
-TEST(ProcNativeQueryLiveTest, AProgramDeeperThanPathMaxUnderAnotherArgv0IsListed) {
-  constexpr const char* kProgramName = "proclist-deep-sleeper";
-  const TempDir base;
-  const DeepDirectory deep(base.path(), "/bin/sleep", kProgramName);
-  ASSERT_TRUE(deep.made());
-  ASSERT_GT(deep.pathLength(), static_cast<std::size_t>(PATH_MAX));
-  const ChildProcess child(kProgramName, "x", deep.deepest());
-  ASSERT_GT(child.pid(), 0);
-  ASSERT_TRUE(child.WaitUntilExecComplete());
-  char target[64];
-  const std::string exeLink = "/proc/" + std::to_string(child.pid()) + "/exe";
-  ASSERT_EQ(::readlink(exeLink.c_str(), target, sizeof target), -1);
-  ASSERT_EQ(errno, ENAMETOOLONG);
+// path is longer than PATH_MAX), slow to read (a path of thousands of
+// steps) and end in " (deleted)" by the file's own name: the name comes
+// from argv[0] or the link as far as they can tell, and never from a walk
+// of the link's text; the scan succeeds.
+TEST(ProcNativeQueryLiveTest, ADeepProgramNamedAsDeletedIsListedUnderItsName) {
+  struct Case {
+    const char* what;
+    const char* programName;
+    std::size_t depth;  // the directory's path is longer than this
+    const char* argv0;
+    bool removeBinary;
+    bool linkReadable;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"deeper than PATH_MAX, another argv[0]: the kernel's name", "proclist-deep-sleeper",
+       DeepDirectory::kPathMax, "x", false, false, u"proclist-deep-s"},
+      {"deeper than PATH_MAX, named by argv[0]", "proclist-deep-sleeper (deleted)",
+       DeepDirectory::kPathMax, "./proclist-deep-sleeper (deleted)", false, false,
+       u"proclist-deep-sleeper (deleted)"},
+      {"a deep link to a file named so", "proclist-deep-sleeper (deleted)", 3000, "x", false, true,
+       u"proclist-deep-sleeper (deleted)"},
+      {"a deep link to a file named so, removed", "proclist-deep-sleeper (deleted)", 3000, "x",
+       true, true, u"proclist-deep-sleeper (deleted)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir base;
+    const DeepDirectory deep(base.path(), "/bin/sleep", c.programName, c.depth);
+    ASSERT_TRUE(deep.made());
+    ASSERT_GT(deep.pathLength(), c.depth);
+    const ChildProcess child(std::string("./") + c.programName, c.argv0, deep.deepest());
+    ASSERT_GT(child.pid(), 0);
+    ASSERT_TRUE(child.WaitUntilExecComplete());
+    if (c.removeBinary) {
+      ASSERT_TRUE(deep.RemoveProgram());
+    }
+    std::string target(PATH_MAX, '\0');
+    const std::string exeLink = "/proc/" + std::to_string(child.pid()) + "/exe";
+    const ssize_t linkLength = ::readlink(exeLink.c_str(), target.data(), target.size());
+    if (c.linkReadable) {
+      ASSERT_GT(linkLength, 0);
+      target.resize(static_cast<std::size_t>(linkLength));
+      EXPECT_TRUE(target.ends_with(c.removeBinary ? " (deleted) (deleted)" : " (deleted)"));
+    } else {
+      ASSERT_EQ(linkLength, -1);
+      ASSERT_EQ(errno, ENAMETOOLONG);
+    }
 
-  const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
-  const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
-  ASSERT_NE(found, byId.end());
-  EXPECT_EQ(found->second.name, u"proclist-deep-s");
+    ProcScan scan("/proc", ProcSystemParameters::FromSystem(), ProcFiles::System(), kPatient);
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    const auto byId = KeptById(scan);
+    const auto found = byId.find(static_cast<std::uint32_t>(child.pid()));
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.name, c.expected);
+  }
 }
 
 TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleRecord) {
@@ -316,7 +373,7 @@ TEST(ProcNativeQueryLiveTest, HostileShortNamesAppearExactlyAndNoneAsTheIdleReco
     SCOPED_TRACE(c.what);
     const ForkedChild child(c.shortName, 0);
     ASSERT_TRUE(child.ready());
-    const auto byId = ByProcessId(testing::Walk(TakeLiveSnapshot().Bytes()));
+    const auto byId = PatientlyScannedById();
     const auto found = byId.find(child.pid());
     ASSERT_NE(found, byId.end());
     EXPECT_EQ(found->second.name, c.expected);
@@ -359,13 +416,6 @@ class NoMoreDescriptors {
   bool applied_ = false;
 };
 
-// The scan's kept snapshot, walked.
-std::map<std::uint32_t, WalkedRecord> KeptById(const ProcScan& scan) {
-  std::vector<std::byte> bytes(scan.RecordsLength());
-  scan.CopyRecordsTo(bytes.data());
-  return ByProcessId(testing::Walk(bytes));
-}
-
 std::size_t CountOwnDescriptors() {
   const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
   return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
@@ -376,6 +426,9 @@ std::size_t CountOwnDescriptors() {
 TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
   ProcScan scan;  // this machine's /proc
   const auto self = static_cast<std::uint32_t>(::getpid());
+  // The first scan starts the scan's own threads (this program's name is
+  // completed on them); the second counts them.
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
   const std::uint32_t threadsBefore = KeptById(scan).at(self).threadCount;
   const std::size_t tasksBefore = CountOwnTasks();

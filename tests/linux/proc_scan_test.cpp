@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -31,6 +33,9 @@ using testing::WalkedRecord;
 
 constexpr ProcSystemParameters kParameters{
     .clockTicksPerSecond = 100, .pageSize = 4096, .onlineCpus = 6};
+// Nothing in a fake tree blocks: a scan's names are all complete as soon as
+// their reads return, and the deadline only bounds a scan that goes wrong.
+constexpr ProcScanOptions kOptions{.completionDeadline = std::chrono::seconds(60)};
 
 // The kept snapshot's records, laid out in a buffer of their length.
 std::vector<std::byte> CopyOut(const ProcScan& scan) {
@@ -45,7 +50,7 @@ std::vector<WalkedRecord> WalkKept(const ProcScan& scan) {
 
 std::vector<WalkedRecord> Scan(FakeProcTree& tree,
                                const ProcSystemParameters& parameters = kParameters) {
-  ProcScan scan(tree.root().string(), parameters, tree.files());
+  ProcScan scan(tree.root().string(), parameters, tree.files(), kOptions);
   EXPECT_EQ(scan.Scan(), kStatusSuccess);
   return WalkKept(scan);
 }
@@ -64,8 +69,9 @@ struct NameCase {
   std::string exeTarget;               // no link when empty
   std::uint64_t flags;
   std::u16string expected;
-  int cmdlineError = 0;          // the open of `cmdline` fails so
-  bool exeTargetExists = false;  // the target is a file in the tree's bin/
+  int cmdlineError = 0;  // the open of `cmdline` fails so
+  // The link count of the file the process runs; 0: in no directory.
+  unsigned runningFileLinks = 0;
 };
 
 constexpr std::uint64_t kUserFlags = 0x00400100;
@@ -94,7 +100,9 @@ const NameCase kNameCases[] = {
     {"unreadable command line: the exe link still names it", "hidden-fifteen!", "x\0"s,
      "/bin/hidden-fifteen!-long", kUserFlags, u"hidden-fifteen!-long", EACCES},
     {"a binary really named \" (deleted)\" keeps it", "fifteen-deleted", "s\0"s,
-     "fifteen-deleted (deleted)", kUserFlags, u"fifteen-deleted (deleted)", 0, true},
+     "/bin/fifteen-deleted (deleted)", kUserFlags, u"fifteen-deleted (deleted)", 0, 1},
+    {"a binary named \" (deleted)\", then removed", "fifteen-deleted", "s\0"s,
+     "/bin/fifteen-deleted (deleted) (deleted)", kUserFlags, u"fifteen-deleted (deleted)"},
     {"14 bytes are never looked up", "fourteen-bytes", "/bin/fourteen-bytes-x\0"s, "", kUserFlags,
      u"fourteen-bytes"},
     {"a long kernel worker name stays whole", "kworker/u8:3-events_unbound", std::string(), "",
@@ -128,12 +136,7 @@ TEST(ProcScanTest, NamesFollowTheShortNameCommandLineAndExeRules) {
     tree.WriteProcess(dir, c.comm, values);
     if (c.cmdline) tree.WriteFile(dir + "/cmdline", *c.cmdline);
     if (c.cmdlineError != 0) tree.files().openErrors[dir + "/cmdline"] = c.cmdlineError;
-    if (c.exeTargetExists) {
-      tree.WriteFile("bin/" + c.exeTarget, "a program");
-      tree.MakeLink(dir + "/exe", (tree.root() / "bin" / c.exeTarget).string());
-    } else if (!c.exeTarget.empty()) {
-      tree.MakeLink(dir + "/exe", c.exeTarget);
-    }
+    if (!c.exeTarget.empty()) tree.MakeExeLink(dir, c.exeTarget, c.runningFileLinks);
   }
 
   const auto byId = ByProcessId(Scan(tree));
@@ -149,13 +152,13 @@ TEST(ProcScanTest, NamesFollowTheShortNameCommandLineAndExeRules) {
 // Completing a name reads files any process can make unreadable for a
 // viewer: a failure there costs the name, never the row or the scan.
 TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
-  enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kExeTargetStat };
+  enum class Site { kOpenCommandLine, kReadCommandLine, kExeLink, kRunningFileStat };
   struct Case {
     const char* what;
     Site site;
     std::string comm;
     std::string cmdline;
-    std::string exeTarget;  // a file of that name in the tree's bin/ when it ends in " (deleted)"
+    std::string exeTarget;     // the running file is still in a directory
     std::u16string completed;  // the name when nothing fails
     std::u16string expected;   // the name when the site fails
   };
@@ -173,8 +176,8 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
        "/bin/exe-name", u"exe-name", u"argv-name"},
       {"empty name, no exe link, cmdline fails: the mark", Site::kReadCommandLine, "",
        "/bin/argv-name\0"s, "", u"argv-name", u"\uFFFD"},
-      {"the \" (deleted)\" check cannot stat the target", Site::kExeTargetStat, "fifteen-deleted",
-       "s\0"s, "fifteen-deleted (deleted)", u"fifteen-deleted (deleted)", u"fifteen-deleted"},
+      {"the running file cannot be asked", Site::kRunningFileStat, "fifteen-deleted", "s\0"s,
+       "/bin/fifteen-deleted (deleted)", u"fifteen-deleted (deleted)", u"fifteen-deleted"},
   };
   for (const Case& c : cases) {
     for (const int error : {0, ENAMETOOLONG, ELOOP, EIO, EACCES, EMFILE, ENOMEM, EPERM, ENOENT}) {
@@ -183,12 +186,7 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
       tree.WriteProcess("7", "seven");
       tree.WriteProcess("9", c.comm);
       tree.WriteFile("9/cmdline", c.cmdline);
-      std::string target = c.exeTarget;
-      if (target.ends_with(" (deleted)")) {
-        target = (tree.root() / "bin" / target).string();
-        tree.WriteFile("bin/" + c.exeTarget, "a program");
-      }
-      if (!target.empty()) tree.MakeLink("9/exe", target);
+      if (!c.exeTarget.empty()) tree.MakeExeLink("9", c.exeTarget, 1);
       if (error != 0) {
         switch (c.site) {
           case Site::kOpenCommandLine:
@@ -200,14 +198,253 @@ TEST(ProcScanTest, AFailingNameCompletionLeavesTheRowWithTheKernelsName) {
           case Site::kExeLink:
             tree.files().openErrors["9/exe"] = error;
             break;
-          case Site::kExeTargetStat:
-            tree.files().openErrors[target] = error;
+          case Site::kRunningFileStat:
+            tree.files().statErrors["9/exe"] = error;
             break;
         }
       }
       const std::vector<WalkedRecord> records = Scan(tree);
       ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 7u, 9u));
       EXPECT_EQ(records[2].name, error == 0 ? c.completed : c.expected);
+    }
+  }
+}
+
+// The text of an `exe` link is a path the process shapes (a chain of
+// symbolic links, a file system that never answers): whether " (deleted)"
+// is the kernel's mark is asked of the running file, and the text is never
+// looked up.
+TEST(ProcScanTest, NoExeLinkTextIsLookedUp) {
+  struct Case {
+    std::string comm;
+    std::string program;  // the link's text is the trap directory's path to it
+    unsigned runningFileLinks;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted)", 0, u"fifteen-bytes-abc"},
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted)", 1, u"fifteen-bytes-abc (deleted)"},
+      {"fifteen-bytes-a", "fifteen-bytes-abc (deleted) (deleted)", 0,
+       u"fifteen-bytes-abc (deleted)"},
+      {"", "empty-named (deleted)", 0, u"empty-named"},
+      {"", "empty-named (deleted)", 2, u"empty-named (deleted)"},
+  };
+  FakeProcTree tree;
+  // The texts name real files, reached through a chain of links: a lookup
+  // would find them.
+  tree.MakeDirectory("trap/real");
+  tree.MakeLink("trap/link0", (tree.root() / "trap/real").string());
+  for (int link = 1; link < 8; ++link) {
+    tree.MakeLink("trap/link" + std::to_string(link),
+                  (tree.root() / "trap" / ("link" + std::to_string(link - 1))).string());
+  }
+  const std::string trap = (tree.root() / "trap/link7").string();
+  std::uint32_t pid = 20;
+  for (const Case& c : cases) {
+    const std::string dir = std::to_string(pid++);
+    tree.WriteProcess(dir, c.comm);
+    tree.WriteFile(dir + "/cmdline", "other\0"s);
+    tree.WriteFile("trap/real/" + c.program, "a program");
+    tree.MakeExeLink(dir, trap + "/" + c.program, c.runningFileLinks);
+  }
+
+  const auto byId = ByProcessId(Scan(tree));
+  pid = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + ", links " + std::to_string(c.runningFileLinks));
+    const auto found = byId.find(pid++);
+    ASSERT_NE(found, byId.end());
+    EXPECT_EQ(found->second.name, c.expected);
+  }
+  // Every path the scan gave a call: the root, or a file under it.
+  const std::string root = tree.root().string();
+  for (const auto& [path, count] : tree.files().lookups) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path == root || path == "stat" ||
+                (!path.empty() && path.front() >= '1' && path.front() <= '9'));
+    EXPECT_EQ(path.find("trap"), std::string::npos);
+  }
+  EXPECT_EQ(tree.files().lookups.count("20/exe"), 1u);
+}
+
+// Lets a fake tree's blocked reads return when it goes, before the scan
+// that waits for them (declare it after the scan).
+class ReleaseWhenDone {
+ public:
+  explicit ReleaseWhenDone(FakeProcTree& tree) : tree_(tree) {}
+  ~ReleaseWhenDone() { tree_.files().ReleaseBlockedReads(); }
+  ReleaseWhenDone(const ReleaseWhenDone&) = delete;
+  ReleaseWhenDone& operator=(const ReleaseWhenDone&) = delete;
+
+ private:
+  FakeProcTree& tree_;
+};
+
+// Scans until `done` holds of the records, for at most 10 s; the last
+// scan's records.
+template <typename Done>
+std::vector<WalkedRecord> ScanUntil(ProcScan& scan, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<WalkedRecord> records;
+  do {
+    EXPECT_EQ(scan.Scan(), kStatusSuccess);
+    records = WalkKept(scan);
+  } while (!done(records) && std::chrono::steady_clock::now() < deadline);
+  return records;
+}
+
+// A `cmdline` read can wait for as long as its process wants: the scan
+// does not wait for it beyond its deadline, does not read that process
+// again while the read is out, and completes the name once it has returned.
+TEST(ProcScanTest, ABlockedNameReadLeavesTheKernelsNameAndIsNotStartedTwice) {
+  FakeProcTree tree;
+  tree.WriteProcess("9", "fifteen-bytes-x");
+  tree.WriteFile("9/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+  tree.WriteProcess("10", "fifteen-bytes-y");
+  tree.WriteFile("10/cmdline", "/bin/fifteen-bytes-yz\0"s);
+  tree.files().blockedReads.insert("9/cmdline");
+  ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                {.completionDeadline = std::chrono::milliseconds(100)});
+  const ReleaseWhenDone release(tree);
+
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  std::vector<WalkedRecord> records = WalkKept(scan);
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+  // Once its read waits (a loaded machine may start it only at a later
+  // scan), the next scans leave that process alone; the other's name
+  // completes.
+  records = ScanUntil(scan, [&tree](const std::vector<WalkedRecord>& r) {
+    return r.size() == 3 && r[2].name == u"fifteen-bytes-yz" &&
+           tree.files().BlockedReadsStarted() == 1;
+  });
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[2].name, u"fifteen-bytes-yz");
+  ASSERT_EQ(scan.Scan(), kStatusSuccess);
+  records = WalkKept(scan);
+  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+  EXPECT_EQ(tree.files().opens["9/cmdline"], 1);
+  EXPECT_EQ(tree.files().BlockedReadsWaiting(), 1u);
+
+  // Once the read has returned, the name is read again, and completes.
+  tree.files().ReleaseBlockedReads();
+  records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+    return r.size() == 3 && r[1].name == u"fifteen-bytes-xyz";
+  });
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].name, u"fifteen-bytes-xyz");
+  EXPECT_EQ(tree.files().opens["9/cmdline"], 2);
+}
+
+// However many reads block, only the scan's few completion threads wait
+// on them: no scan starts another thread (or read) for them.
+TEST(ProcScanTest, BlockedNameReadsHoldAtMostTheCompletionThreads) {
+  FakeProcTree tree;
+  constexpr std::uint32_t kBlocked = 3 * NameCompletions::kDefaultThreads;
+  for (std::uint32_t pid = 20; pid < 20 + kBlocked; ++pid) {
+    const std::string dir = std::to_string(pid);
+    tree.WriteProcess(dir, "fifteen-bytes-x");
+    tree.WriteFile(dir + "/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+    tree.files().blockedReads.insert(dir + "/cmdline");
+  }
+  ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                {.completionDeadline = std::chrono::milliseconds(20)});
+  const ReleaseWhenDone release(tree);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    const std::vector<WalkedRecord> records = WalkKept(scan);
+    ASSERT_EQ(records.size(), kBlocked + 1);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].name, u"fifteen-bytes-x");
+    }
+    EXPECT_LE(tree.files().BlockedReadsStarted(), NameCompletions::kDefaultThreads);
+  }
+  // Released, every name completes.
+  tree.files().ReleaseBlockedReads();
+  const std::vector<WalkedRecord> records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+    return std::all_of(r.begin() + 1, r.end(),
+                       [](const WalkedRecord& w) { return w.name == u"fifteen-bytes-xyz"; });
+  });
+  ASSERT_EQ(records.size(), kBlocked + 1);
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].name, u"fifteen-bytes-xyz");
+  }
+}
+
+// A large table is read on several threads: what a scan gives must be what
+// one thread gives, record for record and failure for failure.
+TEST(ProcScanTest, AScanOnSeveralThreadsGivesWhatOneThreadGives) {
+  struct Case {
+    const char* what;
+    const char* path = "";  // a file that fails
+    int openError = 0;
+    int readError = 0;
+    const char* contents = nullptr;  // a file rewritten so
+  };
+  const Case cases[] = {
+      {"a whole table"},
+      {"a read failing in the middle", "250/statm", 0, EIO},
+      {"descriptors running out in the middle", "211/stat", EMFILE},
+      {"a stat line not as the kernel writes it", "300/stat", 0, 0, "300 (x) S\n"},
+      {"processes gone in the middle", "160/stat", ENOENT},
+      {"failures in two parts: the first in PID order counts", "390/stat", 0, EIO},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    for (std::uint32_t pid = 100; pid < 400; pid += 1 + pid % 3) {
+      const std::string dir = std::to_string(pid);
+      StatValues values;
+      values.utime = std::to_string(pid * 7);
+      values.numThreads = std::to_string(pid % 5 + 1);
+      values.resident = std::to_string(pid * 3);
+      const std::string name = pid % 4 == 0   ? "fifteen-bytes-" + std::to_string(pid % 10)
+                               : pid % 9 == 0 ? std::string()
+                                              : "p" + dir;
+      tree.WriteProcess(dir, name, values);
+      std::string commandLine = "/bin/" + name;
+      commandLine.append("-long-").append(dir).append("\0x\0"s);
+      tree.WriteFile(dir + "/cmdline", commandLine);
+      if (pid % 7 == 0) tree.MakeExeLink(dir, "/usr/bin/exe-" + dir, 1);
+    }
+    if (c.contents != nullptr) tree.WriteFile(c.path, c.contents);
+    if (c.openError != 0) tree.files().openErrors[c.path] = c.openError;
+    if (c.readError != 0) tree.files().readErrors[c.path] = c.readError;
+    if (std::string_view(c.what).starts_with("failures in two parts")) {
+      tree.files().readErrors["150/stat"] = EIO;
+    }
+
+    ProcScan serial(tree.root().string(), kParameters, tree.files(),
+                    {.completionDeadline = kOptions.completionDeadline, .readerThreads = 1});
+    const NtStatus serialStatus = serial.Scan();
+    std::vector<std::byte> serialBytes(serial.RecordsLength());
+    serial.CopyRecordsTo(serialBytes.data());  // for the count below
+    if (c.path[0] == '\0' || c.openError == ENOENT) {
+      ASSERT_EQ(serialStatus, kStatusSuccess);
+      ASSERT_GT(testing::Walk(serialBytes).size(), 150u);
+    } else {
+      ASSERT_NE(serialStatus, kStatusSuccess);
+      ASSERT_NE(serial.FailureText(), u"");
+    }
+
+    for (const std::size_t threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      ProcScan parallel(tree.root().string(), kParameters, tree.files(),
+                        {.completionDeadline = kOptions.completionDeadline,
+                         .readerThreads = threads,
+                         .parallelFrom = 0});
+      for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(parallel.Scan(), serialStatus);
+        EXPECT_EQ(parallel.FailureText(), serial.FailureText());
+        ASSERT_EQ(parallel.RecordsLength(), serialBytes.size());
+        // Laid out at the same address, the records are the same bytes.
+        std::vector<std::byte> layout(serialBytes.size());
+        parallel.CopyRecordsTo(layout.data());
+        const std::vector<std::byte> parallelBytes = layout;
+        serial.CopyRecordsTo(layout.data());
+        EXPECT_EQ(parallelBytes, layout);
+      }
     }
   }
 }
@@ -311,7 +548,7 @@ TEST(ProcScanTest, AnyOtherFailureOfTheValuesFailsTheScanSayingWhatFailed) {
     if (c.readError != 0) tree.files().readErrors[path] = c.readError;
     if (c.seekError != 0) tree.files().seekErrors[path] = c.seekError;
 
-    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
     EXPECT_EQ(scan.Scan(), c.expected);
     EXPECT_FALSE(scan.HasRecords());
     EXPECT_EQ(scan.RecordsLength(), 0u);
@@ -373,7 +610,7 @@ TEST(ProcScanTest, AFileThatDoesNotReadAsTheKernelWritesItFailsTheScan) {
     tree.WriteFile("stat", c.procStat);
     tree.WriteFile("7/stat", c.stat);
     tree.WriteFile("7/statm", c.statm);
-    ProcScan scan(tree.root().string(), kParameters, tree.files());
+    ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
     EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
     EXPECT_FALSE(scan.HasRecords());
     EXPECT_EQ(scan.FailureText(),
@@ -386,7 +623,7 @@ TEST(ProcScanTest, ARootThatIsNotProcfsFailsTheScan) {
   // as a table of the idle record alone.
   FakeProcTree tree;
   tree.files().procFileSystem = false;
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   EXPECT_EQ(scan.Scan(), kStatusUnsuccessful);
   EXPECT_FALSE(scan.HasRecords());
   EXPECT_EQ(scan.FailureText(), Utf8ToUtf16(tree.root().string()) + u": not a proc file system");
@@ -492,7 +729,7 @@ TEST(ProcScanTest, LaysOutRecordsByteForByte) {
   FakeProcTree tree;
   tree.WriteFile("stat", "cpu  1 2 3 5 0 0 0 0 0 0\n");
   tree.WriteProcess("7", "ab", {.utime = "2", .stime = "1", .numThreads = "3", .resident = "1"});
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
 
   std::vector<std::byte> expected(256 + 264);
@@ -528,7 +765,7 @@ TEST(ProcScanTest, CopyMakesNameAddressesPointIntoTheDestination) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
   tree.WriteProcess("8", "eight");
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
   const std::size_t length = scan.RecordsLength();
 
@@ -549,7 +786,7 @@ TEST(ProcScanTest, CopyMakesNameAddressesPointIntoTheDestination) {
 TEST(ProcScanTest, EachScanSeesTheTreeAsItIsNow) {
   FakeProcTree tree;
   tree.WriteProcess("7", "seven");
-  ProcScan scan(tree.root().string(), kParameters, tree.files());
+  ProcScan scan(tree.root().string(), kParameters, tree.files(), kOptions);
   ASSERT_EQ(scan.Scan(), kStatusSuccess);
   EXPECT_THAT(ProcessIds(WalkKept(scan)), ElementsAre(0u, 7u));
 

@@ -60,6 +60,9 @@ std::optional<StatFields> ParseStatLine(std::string_view line, std::uint32_t pro
         break;
       case 20:  // num_threads
         target = &fields.threadCount;
+        break;
+      case 22:  // starttime
+        target = &fields.startTime;
         complete = true;
         break;
       default:  // (3) state and the rest: present, not used

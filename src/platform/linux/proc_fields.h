@@ -19,6 +19,9 @@ struct StatFields {
   std::uint64_t userTicks;
   std::uint64_t kernelTicks;
   std::uint64_t threadCount;
+  // Clock ticks after boot: with the PID, it tells a process from a later
+  // one that was given the same PID.
+  std::uint64_t startTime;
 };
 
 // The kernel sets this flag (PF_KTHREAD) in `stat`'s flags of a kernel thread.

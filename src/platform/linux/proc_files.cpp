@@ -24,8 +24,9 @@ ssize_t ProcFiles::ReadLinkAt(int dirFd, const char* path, char* buffer, std::si
   return ::readlinkat(dirFd, path, buffer, length);
 }
 
-int ProcFiles::StatAt(int dirFd, const char* path, struct stat* status) const {
-  return ::fstatat(dirFd, path, status, 0);
+int ProcFiles::StatxAt(int dirFd, const char* path, int flags, unsigned mask,
+                       struct statx* status) const {
+  return ::statx(dirFd, path, flags, mask, status);
 }
 
 off_t ProcFiles::Seek(int fd, off_t offset, int whence) const {

@@ -24,8 +24,11 @@ class ProcFiles {
   // pread(2): a file kept open is read again from its start.
   virtual ssize_t ReadAt(int fd, void* buffer, std::size_t length, off_t offset) const;
   virtual ssize_t ReadLinkAt(int dirFd, const char* path, char* buffer, std::size_t length) const;
-  // Follows a symbolic link, as stat(2) does.
-  virtual int StatAt(int dirFd, const char* path, struct stat* status) const;
+  // statx(2). On a process's `exe` link it follows the kernel's own link to
+  // the running file (no path is walked), and with AT_STATX_DONT_SYNC no
+  // network or FUSE file system is asked for fresh attributes.
+  virtual int StatxAt(int dirFd, const char* path, int flags, unsigned mask,
+                      struct statx* status) const;
   // lseek(2): a directory is listed again from its start.
   virtual off_t Seek(int fd, off_t offset, int whence) const;
   // getdents64(2): the next entries of the open directory `fd`.

@@ -40,9 +40,17 @@ struct ProcessWideScan {
   ProcScan scan{"/proc"};
 };
 
+// Never destroyed: one of its completion threads may be held by a read
+// that does not return, and the program's exit must not wait for it (the
+// system ends the thread with the process).
 ProcessWideScan& TheProcessWideScan() {
-  static ProcessWideScan instance;
-  return instance;
+  union Storage {
+    Storage() : instance() {}
+    ~Storage() {}
+    ProcessWideScan instance;
+  };
+  static Storage storage;
+  return storage.instance;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/linux/proc_fields.h"
+#include "platform/linux/scan_threads.h"
 #include "platform/linux/user_locale.h"
 #include "utf.h"
 
@@ -22,20 +24,15 @@ namespace {
 
 // The kernel keeps at most 15 bytes of a program's name as its short name.
 constexpr std::size_t kCutShortNameLength = 15;
-constexpr std::string_view kDeletedSuffix = " (deleted)";
 
 // Large enough for any `stat` line the kernel writes (52 numbers and a
 // 64-byte name come to about 1.2 KB); a longer file is not a stat line.
 constexpr std::size_t kStatCapacity = 4096;
-// argv[0] or a link target longer than this is not used as a name. It also
-// bounds every name to 4096 UTF-16 code units, so its byte length always
-// fits the record's 16-bit counted string.
-constexpr std::size_t kNameSourceCapacity = 4096;
 constexpr std::size_t kDirectoryBufferLength = std::size_t{32} * 1024;
 
-// A name that cannot be read back: a process whose short name is empty
-// and whose program cannot be found. Only the idle record has no name.
-constexpr std::string_view kUnreadableName = kReplacementCharacterUtf8;
+// The processes one reader thread takes at a time: few enough that the
+// threads finish together, enough that taking them costs nothing.
+constexpr std::size_t kPartLength = 64;
 
 // Why a file that was read fails the scan, where no errno tells.
 constexpr std::string_view kNotKernelFormat = "not as the kernel writes it";
@@ -81,10 +78,6 @@ bool FirstLineRead(std::string_view read) {
   return read.find('\n') != std::string_view::npos;
 }
 
-bool Argv0Read(std::string_view read) {
-  return read.find('\0') != std::string_view::npos;
-}
-
 }  // namespace
 
 ProcSystemParameters ProcSystemParameters::FromSystem() {
@@ -98,8 +91,14 @@ ProcSystemParameters ProcSystemParameters::FromSystem() {
   return parameters;
 }
 
-ProcScan::ProcScan(std::string procRoot, ProcSystemParameters parameters, const ProcFiles& files)
-    : procRoot_(std::move(procRoot)), parameters_(parameters), files_(&files), kept_(files) {
+ProcScan::ProcScan(std::string procRoot, ProcSystemParameters parameters, const ProcFiles& files,
+                   ProcScanOptions options)
+    : procRoot_(std::move(procRoot)),
+      parameters_(parameters),
+      files_(&files),
+      options_(options),
+      kept_(files),
+      completions_(files) {
   if (parameters_.clockTicksPerSecond == 0) parameters_.clockTicksPerSecond = 1;
 }
 
@@ -112,11 +111,14 @@ NtStatus ProcScan::Scan() {
     if (!root_.IsOpen()) OpenRoot();
     ListProcessIds();
     processes_.Reserve(processIds_.size() + 1);
-    kept_.BeginScan(processIds_.size());
     AddIdleRecord();
-    for (const std::uint32_t processId : processIds_) AddProcess(processId);
-    std::vector<std::uint32_t>().swap(processIds_);
+    ReadProcesses();
     kept_.EndScan();
+    CompleteNames();
+    AddReadings();
+    std::vector<std::uint32_t>().swap(processIds_);
+    std::vector<ProcessReading>().swap(readings_);
+    completions_.Release();
   } catch (const ScanFailure& failure) {
     Release();
     kept_.Drop();
@@ -143,6 +145,9 @@ void ProcScan::CopyRecordsTo(std::byte* destination) const {
 void ProcScan::Release() {
   hasRecords_ = false;
   std::vector<std::uint32_t>().swap(processIds_);
+  std::vector<ProcessReading>().swap(readings_);
+  std::vector<PartReading>().swap(parts_);
+  completions_.Release();
   processes_.Release();
 }
 
@@ -163,6 +168,7 @@ void ProcScan::OpenRoot() {
   if (!files_->IsProcFileSystem(root.get())) FailScan("", "not a proc file system");
   root_ = std::move(root);
   kept_.SetRoot(root_.get(), files_->KeptFilesReadCurrent());
+  completions_.SetRoot(root_.get());
 }
 
 void ProcScan::ListProcessIds() {
@@ -219,35 +225,87 @@ void ProcScan::AddIdleRecord() {
   processes_.Add(idle, {});
 }
 
-std::optional<std::size_t> ProcScan::ProcessFileLength(const ReadResult& result, const char* path) {
-  if (result.error == 0) return result.length;
-  if (LeavesProcessOut(result.error)) return std::nullopt;
-  FailScan(path, result.error);
+void ProcScan::ReadProcesses() {
+  readings_.resize(processIds_.size());
+  kept_.BeginScan(processIds_);
+  const std::size_t threads = ReaderThreads();
+  if (threads > 1) {
+    const std::size_t partCount = (processIds_.size() + kPartLength - 1) / kPartLength;
+    parts_.resize(partCount);
+    for (std::size_t i = 0; i < partCount; ++i) {
+      parts_[i] = {.part = kept_.MakePart(i * kPartLength,
+                                          std::min(processIds_.size(), (i + 1) * kPartLength)),
+                   .failure = std::nullopt};
+    }
+    auto readPart = [this](std::size_t index) { ReadPart(parts_[index]); };
+    readers_.Run(threads, partCount, readPart);
+    // The failure the scan reports is the first in PID order, as one
+    // thread reading in order would meet it.
+    const auto failed = std::find_if(parts_.begin(), parts_.end(), [](const PartReading& part) {
+      return part.failure.has_value();
+    });
+    if (failed == parts_.end()) return;
+    const ReadFailure failure = *failed->failure;
+    std::vector<PartReading>().swap(parts_);
+    if (failure.error != EMFILE && failure.error != ENFILE) FailScan(failure);
+    // Out of descriptors while other parts held kept files: read again on
+    // this thread, which can give them all back.
+    kept_.Drop();
+    kept_.BeginScan(processIds_);
+  }
+  PartReading whole{.part = kept_.MakePart(0, processIds_.size()), .failure = std::nullopt};
+  ReadPart(whole);
+  if (whole.failure) FailScan(*whole.failure);
 }
 
-void ProcScan::AddProcess(std::uint32_t processId) {
-  const ProcessPath statPath(processId, "stat");
+std::size_t ProcScan::ReaderThreads() const {
+  if (processIds_.size() < options_.parallelFrom) return 1;
+  return options_.readerThreads != 0 ? options_.readerThreads : UsableCpus();
+}
+
+void ProcScan::ReadPart(PartReading& part) {
+  for (std::size_t index = part.part.begin(); index < part.part.end(); ++index) {
+    part.failure = ReadProcess(part.part, index, readings_[index]);
+    if (part.failure) break;
+  }
+  kept_.EndPart(part.part);
+}
+
+std::optional<ProcScan::ReadFailure> ProcScan::ReadProcess(KeptProcFiles::Part& part,
+                                                           std::size_t index,
+                                                           ProcessReading& reading) {
+  const std::uint32_t processId = processIds_[index];
+  reading.listed = false;
   std::array<char, kStatCapacity> line;
-  const std::optional<std::size_t> length =
-      ProcessFileLength(kept_.Read(processId, KeptFile::kStat, line, LineRead), statPath.c_str());
-  if (!length) return;
+  const ReadResult statRead = kept_.Read(part, index, KeptFile::kStat, line, LineRead);
+  if (statRead.error != 0) {
+    if (LeavesProcessOut(statRead.error)) return std::nullopt;
+    return ReadFailure{
+        .processId = processId, .file = "stat", .error = statRead.error, .reason = {}};
+  }
   // The kernel writes every `stat` line whole and in this form: one that is
   // not is no snapshot to trust.
   const std::optional<StatFields> fields =
-      *length == line.size() ? std::nullopt
-                             : ParseStatLine(std::string_view(line.data(), *length), processId);
-  if (!fields) FailScan(statPath.c_str(), kNotKernelFormat);
+      statRead.length == line.size()
+          ? std::nullopt
+          : ParseStatLine(std::string_view(line.data(), statRead.length), processId);
+  if (!fields || fields->shortName.size() > reading.shortName.size()) {
+    return ReadFailure{.processId = processId, .file = "stat", .reason = kNotKernelFormat};
+  }
 
-  const ProcessPath statmPath(processId, "statm");
   std::array<char, 128> memory;
-  const std::optional<std::size_t> memoryLength = ProcessFileLength(
-      kept_.Read(processId, KeptFile::kStatm, memory, LineRead), statmPath.c_str());
-  if (!memoryLength) return;
+  const ReadResult statmRead = kept_.Read(part, index, KeptFile::kStatm, memory, LineRead);
+  if (statmRead.error != 0) {
+    if (LeavesProcessOut(statmRead.error)) return std::nullopt;
+    return ReadFailure{
+        .processId = processId, .file = "statm", .error = statmRead.error, .reason = {}};
+  }
   const std::optional<std::uint64_t> residentPages =
-      ParseResidentPages(std::string_view(memory.data(), *memoryLength));
-  if (!residentPages) FailScan(statmPath.c_str(), kNotKernelFormat);
-
-  const ProcessValues values{
+      ParseResidentPages(std::string_view(memory.data(), statmRead.length));
+  if (!residentPages) {
+    return ReadFailure{.processId = processId, .file = "statm", .reason = kNotKernelFormat};
+  }
+  reading.values = {
       .processId = processId,
       .threadCount = static_cast<std::uint32_t>(
           std::min<std::uint64_t>(fields->threadCount, std::numeric_limits<std::uint32_t>::max())),
@@ -255,75 +313,57 @@ void ProcScan::AddProcess(std::uint32_t processId) {
       .kernelTime = TicksToHundredNanoseconds(fields->kernelTicks, parameters_.clockTicksPerSecond),
       .workingSetSize = SaturatedProduct(*residentPages, parameters_.pageSize),
   };
-  std::string_view name = fields->shortName;
+  reading.startTime = fields->startTime;
+  reading.listed = true;
+  const std::string_view name = fields->shortName;
+  std::copy(name.begin(), name.end(), reading.shortName.begin());
+  reading.shortNameLength = static_cast<std::uint8_t>(name.size());
+  reading.needsName = true;
   if (name.empty()) {
-    name = NameEmptyName(processId);
+    reading.kind = ShortNameKind::kEmpty;
   } else if (name.size() == kCutShortNameLength && (fields->flags & kKernelThreadFlag) == 0) {
-    name = CompleteCutName(processId, name);
+    reading.kind = ShortNameKind::kCut;
+  } else {
+    reading.needsName = false;
   }
-  processes_.Add(values, name);
+  return std::nullopt;
 }
 
-std::string_view ProcScan::CompleteCutName(std::uint32_t processId, std::string_view shortName) {
-  const std::string_view argv0Name = BaseName(ReadArgv0(processId));
-  if (argv0Name.starts_with(shortName)) return argv0Name;
-  // A program may rewrite its argv (servers name their workers so); the
-  // `exe` link still names the binary.
-  const std::string_view exeName = ReadExeBaseName(processId);
-  if (exeName.starts_with(shortName)) return exeName;
-  return shortName;
+void ProcScan::CompleteNames() {
+  completions_.Clear();
+  bool requested = false;
+  for (ProcessReading& reading : readings_) {
+    if (!reading.listed || !reading.needsName) continue;
+    const std::optional<std::size_t> request = completions_.Request(
+        reading.values.processId, reading.startTime, reading.kind, reading.ShortName());
+    reading.needsName = request.has_value();
+    if (request) {
+      reading.request = *request;
+      requested = true;
+    }
+  }
+  if (requested) completions_.Run(std::chrono::steady_clock::now() + options_.completionDeadline);
 }
 
-std::string_view ProcScan::NameEmptyName(std::uint32_t processId) {
-  if (const std::string_view exeName = ReadExeBaseName(processId); !exeName.empty()) {
-    return exeName;
+void ProcScan::AddReadings() {
+  for (const ProcessReading& reading : readings_) {
+    if (!reading.listed) continue;
+    std::string_view name = reading.ShortName();
+    if (reading.needsName) {
+      if (const std::optional<std::string_view> answer = completions_.Answer(reading.request)) {
+        name = *answer;
+      }
+    }
+    // Only the idle record is nameless.
+    if (name.empty()) name = kUnreadableName;
+    processes_.Add(reading.values, name);
   }
-  if (const std::string_view argv0Name = BaseName(ReadArgv0(processId)); !argv0Name.empty()) {
-    return argv0Name;
-  }
-  return kUnreadableName;
 }
 
-std::string_view ProcScan::ReadArgv0(std::uint32_t processId) {
-  nameScratch_.resize(kNameSourceCapacity);
-  // No command line (a kernel thread, a zombie, or a process still inside
-  // exec): no argv[0]. A completion only: whatever keeps it from being
-  // read, the row keeps the kernel's name.
-  const ReadResult read =
-      kept_.ReadOnce(ProcessPath(processId, "cmdline").c_str(), nameScratch_, Argv0Read);
-  if (read.error != 0) return {};
-  const std::string_view commandLine(nameScratch_.data(), read.length);
-  const std::size_t argv0End = commandLine.find('\0');
-  // An argv[0] that fills the whole buffer may go on beyond it: not a name.
-  if (argv0End == std::string_view::npos && read.length == nameScratch_.size()) return {};
-  return commandLine.substr(0, argv0End);
-}
-
-std::string_view ProcScan::ReadExeBaseName(std::uint32_t processId) {
-  // One byte more, for the NUL a stat of the target needs.
-  linkScratch_.resize(kNameSourceCapacity + 1);
-  const ProcessPath exePath(processId, "exe");
-  // The link needs ptrace rights over the process, so it often fails for
-  // other users' processes; kernel threads and zombies have none; a
-  // program run from a directory deeper than PATH_MAX has one that cannot
-  // be read (ENAMETOOLONG). Whatever the error, it only costs the name.
-  const ssize_t linkLength =
-      files_->ReadLinkAt(root_.get(), exePath.c_str(), linkScratch_.data(), kNameSourceCapacity);
-  if (linkLength <= 0 || static_cast<std::size_t>(linkLength) == kNameSourceCapacity) return {};
-  std::string_view target(linkScratch_.data(), static_cast<std::size_t>(linkLength));
-  if (target.ends_with(kDeletedSuffix)) {
-    // The kernel marks a replaced binary so, but a file may also be named
-    // so: the suffix is the name's own when the target path is the very
-    // file the process runs.
-    linkScratch_[target.size()] = '\0';
-    struct stat named {};
-    struct stat running {};
-    const bool sameFile = files_->StatAt(AT_FDCWD, linkScratch_.data(), &named) == 0 &&
-                          files_->StatAt(root_.get(), exePath.c_str(), &running) == 0 &&
-                          named.st_dev == running.st_dev && named.st_ino == running.st_ino;
-    if (!sameFile) target.remove_suffix(kDeletedSuffix.size());
-  }
-  return BaseName(target);
+void ProcScan::FailScan(const ReadFailure& failure) {
+  const ProcessPath path(failure.processId, failure.file);
+  if (failure.error != 0) FailScan(path.c_str(), failure.error);
+  FailScan(path.c_str(), failure.reason);
 }
 
 void ProcScan::FailScan(std::string_view path, int error) {

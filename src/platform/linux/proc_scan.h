@@ -4,7 +4,8 @@
 // One scan opens the /proc root once (and checks that it is procfs) and
 // reads each process's `stat` and `statm` once, relative to it (through the
 // files kept open since the last scan, KeptProcFiles); `cmdline` and the
-// `exe` link only for a name the kernel cut at 15 bytes or left empty. The
+// `exe` link only for a name the kernel cut at 15 bytes or left empty, on
+// the scan's completion threads within a deadline (NameCompletions). The
 // first record is the idle record (PID 0, no name); the others follow in
 // ascending PID order.
 //
@@ -12,10 +13,13 @@
 // is left out only when it is gone (ENOENT, ESRCH) or not ours to see
 // (EACCES, EPERM, as under hidepid). Any other failure to read them, and a
 // file that does not read as the kernel writes it, fails the whole scan
-// with a status. Completing a name never fails a scan: whatever its files
-// meet, the row keeps the kernel's name, or the completion it could get.
+// with a status. Completing a name never fails or holds up a scan: whatever
+// its files meet, and whenever they do not answer in time, the row keeps the
+// kernel's name.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,7 +30,9 @@
 
 #include "native_query.h"
 #include "platform/linux/kept_proc_files.h"
+#include "platform/linux/name_completions.h"
 #include "platform/linux/proc_files.h"
+#include "platform/linux/scan_threads.h"
 #include "platform/linux/scanned_processes.h"
 
 namespace proclist {
@@ -42,11 +48,30 @@ struct ProcSystemParameters {
   static ProcSystemParameters FromSystem();
 };
 
+// How a scan spends its time. Parameters, so that a test can choose them.
+struct ProcScanOptions {
+  // How long a scan waits for the names it completes, all together. A
+  // completion that has not answered by then leaves the kernel's name.
+  std::chrono::milliseconds completionDeadline{50};
+  // The threads that read the processes' `stat` and `statm` (the scan's own
+  // among them); 0: one for each CPU this program may run on.
+  std::size_t readerThreads = 0;
+  // A table of fewer processes is read on the scan's thread alone, where
+  // handing out the work would cost more than it saves.
+  std::size_t parallelFrom = kDefaultParallelFrom;
+
+  // Measured with the scan alone in a PID namespace of N sleeping processes
+  // (medians of 25 scans, 15 CPUs): at 150, one thread 1.6-1.7 ms and 15
+  // threads the same, with 25% more CPU; at 250, 3.6-3.9 ms against
+  // 1.0-2.0 ms at the same CPU; at 1,000, 14.6-15.1 ms against 3.9-4.6 ms.
+  static constexpr std::size_t kDefaultParallelFrom = 256;
+};
+
 class ProcScan {
  public:
   explicit ProcScan(std::string procRoot = "/proc",
                     ProcSystemParameters parameters = ProcSystemParameters::FromSystem(),
-                    const ProcFiles& files = ProcFiles::System());
+                    const ProcFiles& files = ProcFiles::System(), ProcScanOptions options = {});
   ProcScan(const ProcScan&) = delete;
   ProcScan& operator=(const ProcScan&) = delete;
 
@@ -83,30 +108,54 @@ class ProcScan {
   void ListProcessIds();
   // The idle record, with the idle time from the root's `stat`.
   void AddIdleRecord();
-  // Reads one process into processes_, or leaves it out when it is gone or
-  // not ours to see.
-  void AddProcess(std::uint32_t processId);
-  // The byte count of a read of a process's file, or nothing when the
-  // process is gone or not ours to see; any other failure fails the scan.
-  std::optional<std::size_t> ProcessFileLength(const ReadResult& result, const char* path);
+  // What a scan read of one process, before its name is complete.
+  struct ProcessReading {
+    ProcessValues values;
+    std::uint64_t startTime = 0;
+    bool listed = false;  // false: gone or not ours to see
+    bool needsName = false;
+    ShortNameKind kind = ShortNameKind::kCut;
+    std::uint8_t shortNameLength = 0;
+    // The kernel writes at most 63 bytes of a name (a workqueue worker's).
+    std::array<char, 64> shortName{};
+    std::size_t request = 0;  // into completions_, when one was made
 
-  // The name for a short name the kernel cut at 15 bytes: the base name of
-  // argv[0], else of the `exe` link's target, whichever begins with the
-  // short name; else the short name itself. UTF-8.
-  std::string_view CompleteCutName(std::uint32_t processId, std::string_view shortName);
-  // The name for an empty short name: the base name of the `exe` link's
-  // target, else of argv[0]; else the replacement character, so that only
-  // the idle record is ever nameless.
-  std::string_view NameEmptyName(std::uint32_t processId);
-  // argv[0] as read into nameScratch_; empty when there is none or it
-  // cannot be read.
-  std::string_view ReadArgv0(std::uint32_t processId);
-  // The base name of the `exe` link's target, as read into linkScratch_;
-  // empty when the link cannot be read.
-  std::string_view ReadExeBaseName(std::uint32_t processId);
+    std::string_view ShortName() const { return {shortName.data(), shortNameLength}; }
+  };
+
+  // What fails the scan at one process: the file, and its errno or what
+  // was wrong with it.
+  struct ReadFailure {
+    std::uint32_t processId = 0;
+    const char* file = "";
+    int error = 0;
+    std::string_view reason;
+  };
+  // A run of the scan's processes, read by one thread.
+  struct PartReading {
+    KeptProcFiles::Part part;
+    std::optional<ReadFailure> failure;  // where it stopped
+  };
+
+  // Reads every process into readings_, on several threads for a large
+  // table. Throws the scan's failure: the first in PID order.
+  void ReadProcesses();
+  std::size_t ReaderThreads() const;
+  // Reads the processes of `part` in order, up to the first failure.
+  void ReadPart(PartReading& part);
+  // Reads the process at `index` into `reading` (unlisted when it is gone
+  // or not ours to see); what fails the scan, if anything. Allocates
+  // nothing, so that it can run on any thread.
+  std::optional<ReadFailure> ReadProcess(KeptProcFiles::Part& part, std::size_t index,
+                                         ProcessReading& reading);
+  // Asks for the better names the readings need, and waits (bounded).
+  void CompleteNames();
+  // Adds the readings to processes_, in order, with their names.
+  void AddReadings();
 
   // Ends the scan for the file at `path` under the root ("" for the root),
   // by its errno, or for a reason of our own (a file that does not parse).
+  [[noreturn]] void FailScan(const ReadFailure& failure);
   [[noreturn]] void FailScan(std::string_view path, int error);
   [[noreturn]] void FailScan(std::string_view path, std::string_view reason);
 
@@ -114,14 +163,17 @@ class ProcScan {
   ProcSystemParameters parameters_;
   const ProcFiles* files_;
   FileDescriptor root_;  // the /proc root, opened on first use and kept
+  ProcScanOptions options_;
   KeptProcFiles kept_;
+  NameCompletions completions_;  // after root_: its threads read under it
+  ScanThreads readers_;
 
   // Of fixed size, reused from scan to scan.
   std::vector<std::byte> directoryBuffer_;
-  std::string nameScratch_;
-  std::string linkScratch_;
   // The scan's lists, freed after each fill (see Release).
   std::vector<std::uint32_t> processIds_;
+  std::vector<ProcessReading> readings_;  // one for each of processIds_
+  std::vector<PartReading> parts_;
   ScannedProcesses processes_;
   std::size_t lastProcessCount_ = 0;  // to reserve at the next scan
   bool hasRecords_ = false;

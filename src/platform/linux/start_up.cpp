@@ -2,6 +2,7 @@
 // still has one thread, before the toolkit starts its own.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -44,10 +45,23 @@ void ReserveDescriptorTable() {
       ::fcntl(probe.get(), F_DUPFD_CLOEXEC, static_cast<int>(reserved) - 1));
 }
 
+// Lets the program hold as many descriptors as the system allows it, so
+// that the scan keeps the files of every process (see KeptProcessLimit):
+// the soft limit of 1024 is there for programs that pass descriptors to
+// select(), which this one and the libraries it draws with (Qt, xcb, GLib)
+// do not: they poll.
+void RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 }  // namespace
 
 void PlatformStartUp() {
   ReturnLargeBlocksToSystem();
+  RaiseDescriptorLimit();
   ReserveDescriptorTable();
 }
 
