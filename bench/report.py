@@ -109,10 +109,12 @@ def proc(directory):
             # What a click costs before the view paints, against one
             # thread reading what the stand-in reads: the table is read on
             # several CPUs where it is large.
-            goal, met = ("<= 0.35x", ms(refresh) / exact <= 0.35) if path.stem == "proc_10000" \
-                else ("(info)", None)
+            ratio = ms(refresh) / exact
+            refresh_goal, refresh_met = ("<= 0.35x", ratio <= 0.35) \
+                if path.stem == "proc_10000" else ("(info)", None)
             add("3 Linux snapshot", f"refresh (no view) / exact floor (stat+statm), {label}",
-                f"{ms(refresh):.2f} vs {exact:.2f} ms", f"{ms(refresh) / exact:.2f}x", goal, met)
+                f"{ms(refresh):.2f} vs {exact:.2f} ms", f"{ratio:.2f}x", refresh_goal,
+                refresh_met)
         add("3 Linux snapshot", f"stand-in / exact floor (stat+statm), {label}",
             f"{stand_in:.2f} vs {exact:.2f} ms", f"{stand_in / exact:.2f}x", goal, met)
         kept = m.get("BM_Snapshot_FloorKeptStatStatm/real_time")
