@@ -1,8 +1,12 @@
 """Click to painted: how long proclist's window takes from a click on its
-refresh button to the last paint of that refresh, read from the X server's
-damage reports (XTEST clicks, as for CPU per refresh: a refresh is over
-once the window has been painted and proclist has then neither painted nor
-run for 50 ms; the time is that of the last paint).
+refresh button until it shows that refresh, read from the X server's
+damage reports and proclist's CPU time (XTEST clicks, as for CPU per
+refresh: a refresh is over once the window has been painted and proclist
+has then neither painted nor run for 50 ms). The time is that of the last
+paint or the last CPU time counted, whichever is later: a refresh that
+changes nothing in view paints nothing after the button's release, which
+Qt paints before the click's handler runs, so the end of its work is when
+the window shows its result.
 
 Measured beside it, in the same run and interleaved with the clicks: what
 one thread takes to open, read and close every process's stat and statm
@@ -73,7 +77,7 @@ def start_proclist(setup, session):
 
 
 def click_to_painted(setup, session, peer):
-    """Milliseconds from one click to the last paint of its refresh."""
+    """Milliseconds from one click until its refresh is shown."""
     client = peer.client
     x, y = client[0] + setup.button[0], client[1] + setup.button[1]
     session.pump()
@@ -92,7 +96,7 @@ def click_to_painted(setup, session, peer):
             last_cpu = (cpu, now())
         if (last_paint is not None and now() - last_paint >= CLICK_SETTLE_SECONDS
                 and now() - last_cpu[1] >= CLICK_SETTLE_SECONDS):
-            return (last_paint - clicked) * 1e3
+            return (max(last_paint, last_cpu[1]) - clicked) * 1e3
         if now() - clicked > REFRESH_TIMEOUT:
             raise BenchError("proclist: a click on the refresh button painted nothing")
 
