@@ -117,6 +117,7 @@ void MakeDirectory(int at, const char* name) {
 [[noreturn]] void Watch(int pipe, const std::string& scratch) {
   for (const int signal : kEndSignals) ::signal(signal, SIG_IGN);
   ::setsid();
+  ::prctl(PR_SET_NAME, "bench-cleanup");
   // Holds no pipe of whoever started the benchmark.
   const int null = ::open("/dev/null", O_RDWR);
   for (int standard = 0; standard < 3; ++standard) ::dup2(null, standard);
