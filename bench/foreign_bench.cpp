@@ -26,6 +26,7 @@
 
 #include "common/foreign_processes.h"
 #include "common/headless_form.h"
+#include "common/process_call_costs.h"
 #include "common/sleeping_processes.h"
 
 namespace {
@@ -37,6 +38,8 @@ using Shape = ForeignProcesses::Shape;
 // to the benchmark.
 constexpr unsigned kLifetimeSeconds = 900;
 constexpr int kWarmUpRefreshes = 2;
+// Lookups of the exe link's text measured per case: some take milliseconds.
+constexpr std::size_t kLookups = 20;
 
 std::unique_ptr<ForeignProcesses> population;
 std::unique_ptr<proclist::bench::HeadlessForm> form;
@@ -59,9 +62,17 @@ void Refresh(benchmark::State& state, Shape shape, std::size_t count) {
   state.counters["rows"] = form->RowCount();
   state.counters["foreign"] = static_cast<double>(population->Count());
   state.counters["foreign_uid"] = population->Uid();
-  // The text a viewer must not look up, and what one lookup costs.
+  // The text a viewer must not look up, and what each call a scan may make
+  // costs for one of these processes.
   state.counters["exe_text_bytes"] = static_cast<double>(population->ExeLinkText().size());
-  state.counters["text_lookup_us"] = population->TextLookupMicroseconds();
+  const proclist::bench::ProcessCallCosts costs =
+      proclist::bench::MeasureProcessCalls(population->Processes(), kLookups);
+  state.counters["stat_us"] = costs.stat;
+  state.counters["statm_us"] = costs.statm;
+  state.counters["cmdline_us"] = costs.cmdline;
+  state.counters["exe_link_us"] = costs.exeLink;
+  state.counters["exe_statx_us"] = costs.exeStatx;
+  state.counters["text_lookup_us"] = costs.textLookup;
 }
 
 std::size_t CountArgument(int& argc, char** argv, std::string_view flag, std::size_t fallback) {

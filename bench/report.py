@@ -148,9 +148,16 @@ def foreign(directory):
         add("3b foreign processes", f"refresh (no view), {count} of another user {words} / "
             f"{count} plain", f"{hostile:.1f} vs {base:.1f} ms", f"{hostile / base:.2f}x", "<= 1.5x",
             hostile / base <= 1.5)
-        add("3b foreign processes", f"one lookup of the exe text as a path ({shape})",
-            f"{entry['text_lookup_us']:.0f} us ({entry['exe_text_bytes']:.0f} bytes)", "",
-            "(info: never made)", None)
+    # What each call a scan may make costs for one process, by shape: the
+    # lookup of the exe link's text is the one a viewer must never make.
+    for key, entry in m.items():
+        shape, count = key.split("/")[1].split(":")
+        calls = " / ".join(f"{entry[name]:.1f}" for name in (
+            "stat_us", "statm_us", "cmdline_us", "exe_link_us", "exe_statx_us"))
+        add("3b foreign processes", f"us per process, stat / statm / cmdline / exe link / "
+            f"statx of exe; text lookup ({shape}, {count})",
+            f"{calls}; {entry['text_lookup_us']:.1f} ({entry['exe_text_bytes']:.0f} B text)",
+            "", "(info)", None)
 
 
 def views(directory):

@@ -20,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <vector>
 
 #include "common/sleeping_processes.h"
 
@@ -337,6 +336,7 @@ void ForeignProcesses::Start(Shape shape, std::size_t count) {
     } else {
       ::setpgid(child, group_);
     }
+    processes_.push_back(child);
     ++count_;
   }
   ::close(report[1]);
@@ -368,6 +368,7 @@ void ForeignProcesses::EndAll() {
   }
   group_ = first_ = 0;
   count_ = 0;
+  processes_.clear();
 }
 
 std::string ForeignProcesses::ExeLinkText() const {

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace proclist::bench {
 
@@ -51,6 +52,7 @@ class ForeignProcesses {
   void EndAll();
 
   std::size_t Count() const { return count_; }
+  const std::vector<pid_t>& Processes() const { return processes_; }
   Shape CurrentShape() const { return shape_; }
   uid_t Uid() const { return uid_; }
   // Why fewer than asked for were started (empty when all were).
@@ -79,6 +81,7 @@ class ForeignProcesses {
   pid_t group_ = 0;
   pid_t first_ = 0;
   std::size_t count_ = 0;
+  std::vector<pid_t> processes_;
   Shape shape_ = Shape::kPlain;
   std::string capReason_;
 };
