@@ -1,5 +1,6 @@
 // The Linux snapshot: the stand-in query's size query plus fill call, as
-// the refresh makes them, against three floors (minimal scans that open
+// the refresh makes them, and the whole refresh with no views, against
+// three floors (minimal scans that open
 // /proc once and read each process's stat once, or its stat and statm once
 // each: the files the stand-in reads; and the latter keeping the files open
 // from scan to scan, as the stand-in does) and against `ps -e -o
@@ -30,6 +31,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/floor_scan.h"
+#include "common/headless_form.h"
 #include "common/sleeping_processes.h"
 #include "native_query.h"
 #include "platform/linux/kept_proc_files.h"
@@ -60,54 +63,25 @@ void BM_Snapshot_StandIn(benchmark::State& state) {
   state.counters["snapshot_bytes"] = static_cast<double>(length);
 }
 
-// The least any /proc reader must do for these columns: list /proc, and
-// open, read and close each of `files` of each process once.
-std::size_t FloorScan(std::span<const std::string_view> files) {
-  const int root = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0) return 0;
-  alignas(8) static std::array<char, std::size_t{32} * 1024> entries;
-  std::array<char, 4096> contents;
-  std::size_t processes = 0;
-  while (true) {
-    const ssize_t got = ::getdents64(root, entries.data(), entries.size());
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      unsigned short entryLength;
-      std::memcpy(&entryLength, entries.data() + at + offsetof(dirent64, d_reclen),
-                  sizeof entryLength);
-      const char* name = entries.data() + at + offsetof(dirent64, d_name);
-      at += entryLength;
-      if (name[0] < '1' || name[0] > '9') continue;
-      char path[32];
-      const std::size_t nameLength = std::strlen(name);
-      std::memcpy(path, name, nameLength);
-      bool readAll = true;
-      for (const std::string_view file : files) {
-        std::memcpy(path + nameLength, file.data(), file.size());
-        path[nameLength + file.size()] = '\0';
-        const int descriptor = ::openat(root, path, O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) {
-          readAll = false;
-          break;
-        }
-        readAll = ::read(descriptor, contents.data(), contents.size()) > 0;
-        ::close(descriptor);
-        if (!readAll) break;
-      }
-      if (readAll) ++processes;
-    }
+// What a click does before the view paints: the whole refresh of the
+// window with no views (TForm1::Button1Click over the real binding: the
+// stand-in's size query and fill call, the walk, the row texts, the rows,
+// the count label). Against the exact floor, it tells how much of a
+// single thread's reading the refresh takes.
+void BM_Refresh_RealTable(benchmark::State& state) {
+  static proclist::bench::HeadlessForm form;
+  form.Refresh();  // the rows and the kept files of this table
+  for (auto _ : state) {
+    form.Refresh();
+    benchmark::ClobberMemory();
   }
-  ::close(root);
-  return processes;
+  state.counters["rows"] = form.RowCount();
 }
-
-constexpr std::array<std::string_view, 1> kStatOnly = {"/stat"};
-constexpr std::array<std::string_view, 2> kStatAndStatm = {"/stat", "/statm"};
 
 void Floor(benchmark::State& state, std::span<const std::string_view> files) {
   std::size_t processes = 0;
   for (auto _ : state) {
-    processes = FloorScan(files);
+    processes = proclist::bench::FloorScan(files);
     benchmark::DoNotOptimize(processes);
   }
   state.counters["processes"] = static_cast<double>(processes);
@@ -115,12 +89,12 @@ void Floor(benchmark::State& state, std::span<const std::string_view> files) {
 
 // The floor the stand-in was first held to: stat alone.
 void BM_Snapshot_Floor(benchmark::State& state) {
-  Floor(state, kStatOnly);
+  Floor(state, proclist::bench::kStatOnly);
 }
 
 // The exact floor of the stand-in: the same two files it reads.
 void BM_Snapshot_FloorStatStatm(benchmark::State& state) {
-  Floor(state, kStatAndStatm);
+  Floor(state, proclist::bench::kStatAndStatm);
 }
 
 std::size_t CountOwnDescriptors() {
@@ -220,6 +194,7 @@ void BM_Snapshot_Ps(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Snapshot_StandIn)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refresh_RealTable)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot_Floor)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot_FloorStatStatm)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Snapshot_FloorKeptStatStatm)->UseRealTime()->Unit(benchmark::kMillisecond);

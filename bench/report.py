@@ -104,6 +104,17 @@ def proc(directory):
         # each process); the goal holds where the table is large.
         goal, met = ("<= 1.15x", stand_in / exact <= 1.15) if path.stem == "proc_10000" else (
             "(info)", None)
+        refresh = m.get("BM_Refresh_RealTable/real_time")
+        if refresh is not None:
+            # What a click costs before the view paints, against one
+            # thread reading what the stand-in reads: the table is read on
+            # several CPUs where it is large.
+            ratio = ms(refresh) / exact
+            refresh_goal, refresh_met = ("<= 0.35x", ratio <= 0.35) \
+                if path.stem == "proc_10000" else ("(info)", None)
+            add("3 Linux snapshot", f"refresh (no view) / exact floor (stat+statm), {label}",
+                f"{ms(refresh):.2f} vs {exact:.2f} ms", f"{ratio:.2f}x", refresh_goal,
+                refresh_met)
         add("3 Linux snapshot", f"stand-in / exact floor (stat+statm), {label}",
             f"{stand_in:.2f} vs {exact:.2f} ms", f"{stand_in / exact:.2f}x", goal, met)
         kept = m.get("BM_Snapshot_FloorKeptStatStatm/real_time")
@@ -117,6 +128,36 @@ def proc(directory):
             f"{stand_in:.2f} vs {floor:.2f} ms", f"{stand_in / floor:.2f}x", "(info)", None)
         add("3 Linux snapshot", f"ps / stand-in, {label}", f"{ps:.1f} vs {stand_in:.2f} ms",
             f"{ps / stand_in:.1f}x", ">= 3.5x", ps / stand_in >= 3.5)
+
+
+def foreign(directory):
+    data = load(directory, "foreign")
+    if data is None:
+        return
+    m = medians(data)
+    for key, entry in m.items():
+        # BM_Refresh_Foreign/<shape>:<count>/real_time, each shape against
+        # plain:<count>.
+        shape, count = key.split("/")[1].split(":")
+        plain = m.get(f"BM_Refresh_Foreign/plain:{count}/real_time")
+        if shape == "plain" or plain is None:
+            continue
+        words = {"symlink_chain": "whose exe text walks a chain of 40 symlinks",
+                 "deep_directory": "run 1,990 directories deep"}.get(shape, shape)
+        hostile, base = ms(entry), ms(plain)
+        add("3b foreign processes", f"refresh (no view), {count} of another user {words} / "
+            f"{count} plain", f"{hostile:.1f} vs {base:.1f} ms", f"{hostile / base:.2f}x", "<= 1.5x",
+            hostile / base <= 1.5)
+    # What each call a scan may make costs for one process, by shape: the
+    # lookup of the exe link's text is the one a viewer must never make.
+    for key, entry in m.items():
+        shape, count = key.split("/")[1].split(":")
+        calls = " / ".join(f"{entry[name]:.1f}" for name in (
+            "stat_us", "statm_us", "cmdline_us", "exe_link_us", "exe_statx_us"))
+        add("3b foreign processes", f"us per process, stat / statm / cmdline / exe link / "
+            f"statx of exe; text lookup ({shape}, {count})",
+            f"{calls}; {entry['text_lookup_us']:.1f} ({entry['exe_text_bytes']:.0f} B text)",
+            "", "(info)", None)
 
 
 def views(directory):
@@ -198,7 +239,7 @@ def memory(directory):
 
 def main():
     directory = pathlib.Path(sys.argv[1])
-    for part in (row_texts, fill, proc, views, memory):
+    for part in (row_texts, fill, proc, foreign, views, memory):
         part(directory)
     headers = ("case", "figure", "measured (medians)", "ratio", "goal", "")
     cells = [headers] + [
