@@ -11,7 +11,7 @@ set -euo pipefail
 program=$1
 output=$2
 xsession_name=e2e-lost-display
-source "$(dirname "$0")/linux_xsession.sh"
+source "$(dirname "$0")/../../scripts/linux_xsession.sh"
 
 pid=""
 cleanup() {

@@ -58,7 +58,7 @@ TEST_F(ListCopyTest, CopiesTheSelectedRowAsShown) {
       drawn += Model().index(row, column).data().toString().toStdU16String();
     }
     EXPECT_EQ(ClipboardText(), drawn);
-    EXPECT_EQ(ClipboardText(), std::u16string(name.shown) + u"\t" +
+    EXPECT_EQ(ClipboardText(), std::u16string(testing_support::ShownBy(name, true)) + u"\t" +
                                    QString::number(100 + row).toStdU16String() +
                                    u"\t2 KB\t3\t0:00:02");
   }

@@ -239,10 +239,8 @@ void ListViewPeer::ServeText(LVITEMW& item) {
     return;
   }
   const std::u16string_view text = items[item.iItem].ColumnText(item.iSubItem);
-  const DisplayOptions options{
-      .drawable = &coverage_,
-      .markLookAlikes =
-          item.iSubItem == 0 && items.LookAlikes().Marked(static_cast<std::size_t>(item.iItem))};
+  const DisplayOptions options =
+      item.iSubItem == 0 ? NameDisplayOptions(item.iItem) : DisplayOptions{.drawable = &coverage_};
   if (NeedsDisplayCopy(text, options)) {
     String& copy = displayCopies_[nextDisplayCopy_];
     nextDisplayCopy_ = (nextDisplayCopy_ + 1) % displayCopies_.size();
@@ -335,7 +333,12 @@ void ListViewPeer::CopySelectedRow() {
   // what it has.
   if (selected < 0 || selected >= items.Count()) return;
   // The name as ServeText draws it.
-  CopyTextToClipboard(Handle(), RowCopyText(items[selected], DisplayOptions{}));
+  CopyTextToClipboard(Handle(), RowCopyText(items[selected], NameDisplayOptions(selected)));
+}
+
+DisplayOptions ListViewPeer::NameDisplayOptions(int row) const {
+  return {.drawable = &coverage_,
+          .markLookAlikes = listView_.Items().LookAlikes().Marked(static_cast<std::size_t>(row))};
 }
 
 bool ListViewPeer::Notify(NMHDR& header, LRESULT& result) {

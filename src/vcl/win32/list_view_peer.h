@@ -49,6 +49,9 @@ class ListViewPeer final : public TListViewPeer, public NativeWindow {
   // Keeps the texts of the rows in view now; returns the cells that differ
   // from what they showed.
   const std::vector<ShownTexts::Cell>& UpdateShownTexts();
+  // The options row `row`'s name is drawn with, and copied with, so that
+  // what is pasted is what was shown.
+  DisplayOptions NameDisplayOptions(int row) const;
   void ServeText(LVITEMW& item);
   LRESULT CustomDraw(NMLVCUSTOMDRAW& draw);
   void EndCellClip();
