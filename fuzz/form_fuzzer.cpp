@@ -137,16 +137,9 @@ void ReadIntoForm(std::string_view text) {
 
 }  // namespace
 
-// The form reader needs no platform, but the class library's object file
-// that holds TForm also holds the application object, and TForm1's refresh
-// takes snapshots through the native query: each names a backend's
-// link-time hook. These satisfy the linker and must never be reached.
-namespace vcl {
-TWidgetSet& PlatformWidgetSet() {
-  Finding("the form reader asked for the platform's widget set");
-}
-}  // namespace vcl
-
+// The form reader needs no platform, but TForm1's refresh takes snapshots
+// through the native query, which names the backend's link-time hooks.
+// These satisfy the linker and must never be reached.
 namespace proclist {
 ModuleLoader& PlatformModuleLoader() {
   Finding("reading the form ran a handler that queries the process table");

@@ -71,12 +71,3 @@ void HeadlessWidgetSet::CreatePeers(vcl::TForm& form) {
 }
 
 }  // namespace testing_support
-
-namespace vcl {
-
-TWidgetSet& PlatformWidgetSet() {
-  static testing_support::HeadlessWidgetSet widgetSet;
-  return widgetSet;
-}
-
-}  // namespace vcl
