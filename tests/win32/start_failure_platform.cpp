@@ -14,6 +14,7 @@
 #include "utf.h"
 #include "vcl/win32/wide_text.h"
 #include "vcl/win32/win32_widget_set.h"
+#include "wide_ascii.h"
 
 namespace vcl {
 namespace {
@@ -40,7 +41,7 @@ void InstallRefusal() {
   if (failure == nullptr) return;
   const std::string text(failure);
   const std::size_t colon = text.find(':');
-  refusedClass = win32::AsciiToWide(text.substr(0, colon));
+  refusedClass = proclist::AsciiToWide(text.substr(0, colon));
   if (colon != std::string::npos)
     refusalError = std::strtoul(text.c_str() + colon + 1, nullptr, 10);
   SetWindowsHookExW(WH_CBT, RefuseCreation, nullptr, GetCurrentThreadId());
