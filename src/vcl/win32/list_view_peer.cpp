@@ -115,8 +115,8 @@ void ListViewPeer::RowsReplaced(int top, int current) {
     SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                  LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
   }
-  // After the count: a focused item past a shrinking count is dropped with
-  // the items that go.
+  // After the count: an item past the old count cannot take the focus, and
+  // the control may drop the focus of an item the new count leaves out.
   SetCurrentRow(current);
   ScrollToTop(top);
   InvalidateRows();
