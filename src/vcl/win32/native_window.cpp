@@ -7,6 +7,7 @@
 
 #include "utf.h"
 #include "vcl/forms.h"
+#include "vcl/win32/system_error_text.h"
 #include "vcl/win32/wide_text.h"
 
 namespace vcl::win32 {
@@ -228,18 +229,6 @@ void NativeWindow::ApplyChildBounds() {
 
 void NativeWindow::SetFont(HFONT font) {
   SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-}
-
-String SystemErrorText(DWORD error) {
-  // The system's own words, without inserts: a message's %1 would read
-  // arguments that are not there.
-  wchar_t text[512];
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
-  // The table's texts end in a line break.
-  while (length > 0 && std::iswspace(static_cast<wint_t>(text[length - 1])) != 0) --length;
-  if (length == 0) return u"error " + proclist::AsciiToUtf16(std::to_string(error));
-  return FromWide(std::wstring_view(text, length));
 }
 
 Exception LastError(String what) {

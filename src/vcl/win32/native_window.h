@@ -90,9 +90,6 @@ class NativeWindow {
 // creates first.
 HWND ParentHandle(const TControl& control);
 
-// The system's text for a Win32 error code, from its message table
-// ("Access is denied."), or "error N" where the table has none.
-String SystemErrorText(DWORD error);
 // The error of a Win32 call that failed: `what`, then the system's text for
 // the calling thread's last error. Call it straight after the failed call,
 // before anything else can change that error.

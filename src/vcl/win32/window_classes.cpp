@@ -6,6 +6,7 @@
 
 #include "vcl/sysutils.h"
 #include "vcl/win32/native_window.h"
+#include "vcl/win32/system_error_text.h"
 #include "vcl/win32/wide_text.h"
 #include "wide_ascii.h"
 
