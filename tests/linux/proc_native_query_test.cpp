@@ -488,7 +488,7 @@ TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsNeverShortensTheSnapshot) {
     const NoMoreDescriptors limit;
     ASSERT_TRUE(limit.applied());
     // The scan gives its kept files back to read the new process.
-    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    ASSERT_EQ(scan.Scan(), kStatusSuccess) << Utf16ToUtf8(scan.FailureText());
     EXPECT_EQ(KeptById(scan).count(child.pid()), 1u);
   }
   {
