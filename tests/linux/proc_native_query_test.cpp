@@ -260,6 +260,39 @@ std::uint64_t ResidentBytes(std::uint32_t pid) {
   return 0;
 }
 
+// This machine's table read on several threads as on one: every process
+// the test started is there with its name and values, the rest in
+// ascending PID order.
+TEST(ProcNativeQueryLiveTest, ATableReadOnSeveralThreadsHoldsWhatOneThreadFinds) {
+  const ForkedChild first("threads-first", 0);
+  const ForkedChild second("threads-second", std::size_t{4} << 20);
+  ASSERT_TRUE(first.ready());
+  ASSERT_TRUE(second.ready());
+  for (const std::size_t threads : {1, 2, 5}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ProcScan scan("/proc", ProcSystemParameters::FromSystem(), ProcFiles::System(),
+                  {.completionDeadline = std::chrono::seconds(10),
+                   .readerThreads = threads,
+                   .parallelFrom = 0});
+    for (int round = 0; round < 2; ++round) {  // by path, then through the kept files
+      ASSERT_EQ(scan.Scan(), kStatusSuccess);
+      std::vector<std::byte> bytes(scan.RecordsLength());
+      scan.CopyRecordsTo(bytes.data());
+      const std::vector<WalkedRecord> records = testing::Walk(bytes);
+      for (std::size_t i = 1; i < records.size(); ++i) {
+        ASSERT_LT(records[i - 1].processId, records[i].processId);
+      }
+      const auto byId = ByProcessId(records);
+      ASSERT_EQ(byId.count(first.pid()), 1u);
+      ASSERT_EQ(byId.count(second.pid()), 1u);
+      EXPECT_EQ(byId.at(first.pid()).name, u"threads-first");
+      EXPECT_EQ(byId.at(second.pid()).name, u"threads-second");
+      EXPECT_EQ(byId.at(second.pid()).workingSetSize, ResidentBytes(second.pid()));
+      EXPECT_EQ(byId.count(static_cast<std::uint32_t>(::getpid())), 1u);
+    }
+  }
+}
+
 TEST(ProcNativeQueryLiveTest, ChildWithALongNameAppearsWithItsFullName) {
   constexpr const char* kLongName = "proclist-long-child-name";
   struct Case {
@@ -488,7 +521,7 @@ TEST(ProcNativeQueryLiveTest, RunningOutOfDescriptorsNeverShortensTheSnapshot) {
     const NoMoreDescriptors limit;
     ASSERT_TRUE(limit.applied());
     // The scan gives its kept files back to read the new process.
-    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    ASSERT_EQ(scan.Scan(), kStatusSuccess) << Utf16ToUtf8(scan.FailureText());
     EXPECT_EQ(KeptById(scan).count(child.pid()), 1u);
   }
   {

@@ -32,8 +32,11 @@ namespace proclist {
 
 class NameCompletions {
  public:
-  // Enough that one blocked read does not hold back the others.
-  static constexpr std::size_t kDefaultThreads = 4;
+  // Enough that a few blocked reads do not hold back the others, and that
+  // 2,000 processes of a directory 1,990 levels deep (85 us a link read)
+  // complete within the deadline: with 4 threads a scan completed 1,606 of
+  // them in 50 ms, with 8 all 2,000 (a throwaway loop on 15 CPUs).
+  static constexpr std::size_t kDefaultThreads = 8;
 
   explicit NameCompletions(const ProcFiles& files, std::size_t threadCount = kDefaultThreads);
   // Waits for the threads to end: a thread whose read is still blocked ends
