@@ -35,14 +35,13 @@ constexpr UChar32 kBrailleBlank = 0x2800;
 unsigned PropertyBits(UChar32 c) {
   const auto type = static_cast<UCharCategory>(u_charType(c));
   // U+0020 is escaped by where it stands, which the program decides.
-  const bool escaped =
-      c != 0x20 &&
-      (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR || type == U_SURROGATE ||
-       type == U_PRIVATE_USE_CHAR || type == U_UNASSIGNED || type == U_SPACE_SEPARATOR ||
-       type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
-       u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-       u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) || c == kBrailleBlank ||
-       c == kEscapeMark);
+  const bool escaped = c != 0x20 && (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR ||
+                                     type == U_SURROGATE || type == U_PRIVATE_USE_CHAR ||
+                                     type == U_UNASSIGNED || type == U_SPACE_SEPARATOR ||
+                                     type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR ||
+                                     u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+                                     u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) ||
+                                     c == kBrailleBlank || c == kEscapeMark);
   if (escaped) return kEscapedBit;
   unsigned bits = 0;
   const auto direction = static_cast<UCharDirection>(u_charDirection(c));
@@ -68,7 +67,25 @@ std::vector<std::uint32_t> Ranges(unsigned (*value)(UChar32)) {
   return ranges;
 }
 
-unsigned CombiningClass(UChar32 c) { return u_getCombiningClass(c); }
+unsigned CombiningClass(UChar32 c) {
+  return u_getCombiningClass(c);
+}
+
+// The properties of the Basic Multilingual Plane, where nearly every
+// character of a name is, in two stages: for each block of 256 code points
+// the index of its page, and each distinct page once.
+void BmpPages(std::vector<std::uint32_t>& pageOfBlock, std::vector<std::uint32_t>& pages) {
+  std::vector<std::vector<std::uint32_t>> distinct;
+  for (UChar32 block = 0; block < 0x100; ++block) {
+    std::vector<std::uint32_t> page;
+    for (UChar32 c = block << 8; c < (block + 1) << 8; ++c) page.push_back(PropertyBits(c));
+    std::size_t index = 0;
+    while (index < distinct.size() && distinct[index] != page) ++index;
+    if (index == distinct.size()) distinct.push_back(page);
+    pageOfBlock.push_back(static_cast<std::uint32_t>(index));
+  }
+  for (const auto& page : distinct) pages.insert(pages.end(), page.begin(), page.end());
+}
 
 void WriteNumbers(std::ostream& out, const char* type, const char* name,
                   const std::vector<std::uint32_t>& values) {
@@ -129,6 +146,11 @@ int main(int argc, char** argv) {
       << "#include \"vcl/unicode_properties.h\"\n\n"
       << "namespace vcl::unicode {\n"
       << "namespace {\n\n";
+  std::vector<std::uint32_t> pageOfBlock;
+  std::vector<std::uint32_t> pages;
+  BmpPages(pageOfBlock, pages);
+  WriteNumbers(out, "std::uint8_t", "kBmpPageOfBlockData", pageOfBlock);
+  WriteNumbers(out, "std::uint8_t", "kBmpPageData", pages);
   WriteNumbers(out, "std::uint32_t", "kPropertyData", Ranges(PropertyBits));
   WriteNumbers(out, "std::uint32_t", "kCombiningClassData", Ranges(CombiningClass));
   WriteNumbers(out, "char32_t", "kSkeletonCodePointData", skeletonCodePoints);
@@ -136,6 +158,8 @@ int main(int argc, char** argv) {
   WriteNumbers(out, "char16_t", "kSkeletonUnitData", skeletonUnits);
   out << "}  // namespace\n\n"
       << "const std::string_view kUnicodeVersion = \"" << versionText << "\";\n"
+      << "const std::span<const std::uint8_t, 0x100> kBmpPageOfBlock = kBmpPageOfBlockData;\n"
+      << "const std::span<const std::uint8_t> kBmpPages = kBmpPageData;\n"
       << "const std::span<const std::uint32_t> kPropertyRanges = kPropertyData;\n"
       << "const std::span<const std::uint32_t> kCombiningClassRanges = kCombiningClassData;\n"
       << "const std::span<const char32_t> kSkeletonCodePoints = kSkeletonCodePointData;\n"

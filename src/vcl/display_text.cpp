@@ -56,7 +56,11 @@ class Classifier {
 
   // The slow path: any unit that is not PlainUnit, at `at`.
   Decision At(std::size_t at) noexcept {
+    // Plain units since the last call stand between the marks and the
+    // character they stack on.
+    if (at != end_) marks_ = 0;
     const CodePoint c = CodePointAt(text_, at);
+    end_ = at + c.units;
     if (c.value == u' ') {
       marks_ = 0;
       return {c, SpaceShows(at) ? Shown::kItself : Shown::kCodePointEscape, false};
@@ -86,9 +90,6 @@ class Classifier {
             !escaped && (properties & unicode::kRightToLeftBit) != 0};
   }
 
-  // A plain unit stands between the marks and the character they stack on.
-  void Plain() noexcept { marks_ = 0; }
-
  private:
   static constexpr std::size_t kMarksShownOnOneBase = 3;
 
@@ -101,6 +102,7 @@ class Classifier {
   std::u16string_view text_;
   const DisplayOptions& options_;
   std::size_t marks_ = 0;
+  std::size_t end_ = 0;  // where the last code point classified ends
 };
 
 // Hexadecimal digits of a code point's escape: at least four, as in
@@ -135,7 +137,6 @@ Measure MeasureText(std::u16string_view text, const DisplayOptions& options) noe
   Classifier classifier(text, options);
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
-      classifier.Plain();
       ++measure.units;
       ++at;
       continue;
@@ -154,7 +155,6 @@ bool NeedsDisplayCopy(std::u16string_view text, const DisplayOptions& options) n
   Classifier classifier(text, options);
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
-      classifier.Plain();
       ++at;
       continue;
     }
@@ -181,7 +181,6 @@ void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
   Classifier classifier(text, options);
   for (std::size_t at = 0; at < text.size();) {
     if (PlainUnit(text[at])) {
-      classifier.Plain();
       out[written++] = text[at++];
       continue;
     }
@@ -212,8 +211,7 @@ void WriteDisplayText(std::u16string_view text, std::span<char16_t> out,
   if (wrapped) out[written++] = kPopDirectionalFormatting;
 }
 
-void FormDisplayText(std::u16string_view text, std::u16string& out,
-                     const DisplayOptions& options) {
+void FormDisplayText(std::u16string_view text, std::u16string& out, const DisplayOptions& options) {
   out.resize(DisplayUnits(text, options));
   WriteDisplayText(text, out, options);
 }

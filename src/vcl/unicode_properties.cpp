@@ -17,6 +17,9 @@ std::uint8_t RangeValue(std::span<const std::uint32_t> ranges, char32_t codePoin
 }  // namespace
 
 std::uint8_t Properties(char32_t codePoint) noexcept {
+  if (codePoint < 0x10000) {
+    return kBmpPages[(std::size_t{kBmpPageOfBlock[codePoint >> 8]} << 8) | (codePoint & 0xFF)];
+  }
   return RangeValue(kPropertyRanges, codePoint);
 }
 
@@ -25,8 +28,8 @@ std::uint8_t CombiningClass(char32_t codePoint) noexcept {
 }
 
 std::u16string_view Skeleton(char32_t codePoint) noexcept {
-  const auto at = std::lower_bound(kSkeletonCodePoints.begin(), kSkeletonCodePoints.end(),
-                                   codePoint);
+  const auto at =
+      std::lower_bound(kSkeletonCodePoints.begin(), kSkeletonCodePoints.end(), codePoint);
   if (at == kSkeletonCodePoints.end() || *at != codePoint) return {};
   const auto index = static_cast<std::size_t>(at - kSkeletonCodePoints.begin());
   return {kSkeletonUnits.data() + kSkeletonStarts[index],

@@ -37,7 +37,11 @@ std::u16string_view Skeleton(char32_t codePoint) noexcept;
 // The Unicode version of the data, "15.0".
 extern const std::string_view kUnicodeVersion;
 
-// The generated tables. Ranges are held as their starts, (first << 8) |
+// The generated tables. The properties of U+0000..U+FFFF: the page of each
+// block of 256 code points, then each page's 256 values.
+extern const std::span<const std::uint8_t, 0x100> kBmpPageOfBlock;
+extern const std::span<const std::uint8_t> kBmpPages;
+// Ranges are held as their starts, (first << 8) |
 // value, in order; each runs until the next one starts.
 extern const std::span<const std::uint32_t> kPropertyRanges;
 extern const std::span<const std::uint32_t> kCombiningClassRanges;

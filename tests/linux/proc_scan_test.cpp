@@ -102,8 +102,9 @@ const NameCase kNameCases[] = {
     {"invalid UTF-8: each byte kept, as U+DC00 + byte",
      "ab\xFF"
      "cd\xC3",
-     std::nullopt, "", kUserFlags, u"ab\xDCFF"
-                                   u"cd\xDCC3"},
+     std::nullopt, "", kUserFlags,
+     u"ab\xDCFF"
+     u"cd\xDCC3"},
     {"cut in the middle of a character", "ддддддд\xD0", "/opt/дддддддд\0"s, "", kUserFlags,
      u"дддддддд"},
     {"empty name: the exe link's base name", "", "/bin/argv-name\0"s, "/usr/bin/exe-name",

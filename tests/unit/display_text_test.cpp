@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Right-to-left letters and Arabic numbers: the copy is held in
         // stored order, left to right, escapes included.
         DisplayCase{"Hebrew", u"\u05E9\u05DC\u05D5\u05DD", u"\u202D\u05E9\u05DC\u05D5\u05DD\u202C"},
-        DisplayCase{"ArabicAfterLatin", u"abc\u0627\u0644123",
-                    u"\u202Dabc\u0627\u0644123\u202C"},
+        DisplayCase{"ArabicAfterLatin", u"abc\u0627\u0644123", u"\u202Dabc\u0627\u0644123\u202C"},
         DisplayCase{"ArabicIndicDigits", u"\u0661+\u0662", u"\u202D\u0661+\u0662\u202C"},
         DisplayCase{"EscapeAfterHebrew", u"\u05D0\u200B", u"\u202D\u05D0〓200B〓\u202C"},
         DisplayCase{"EscapedRightToLeftOnly", u"a\u202Eb", u"a〓202E〓b"},
@@ -316,11 +315,15 @@ TEST(LookAlikeNamesTest, MarksNamesThatShareASkeletonWithADifferentName) {
             (std::vector<bool>{true, true, false}));
   EXPECT_EQ(MarksOf({u"a\u0323\u0301", u"a\u0301\u0323", u"\u30A2"}),
             (std::vector<bool>{true, true, false}));
+  // An ASCII name whose skeleton is longer than itself, or not ASCII.
+  EXPECT_EQ(MarksOf({u"m", u"\u217F", u"mm", u"rn"}), (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(MarksOf({u"50%", u"5O\u00BA/\u2080", u"%"}), (std::vector<bool>{true, true, false}));
   // The same name twice (two processes of one program) is no look-alike.
   EXPECT_EQ(MarksOf({u"\u0455shd", u"\u0455shd"}), (std::vector<bool>{false, false}));
-  // Names of ASCII alone are not compared: "rn" and "m" are told apart.
-  EXPECT_EQ(MarksOf({u"rn", u"m", u"I1", u"ll"}),
-            (std::vector<bool>(4, false)));
+  // Two names of ASCII alone are not compared: "rn" and "m" are told
+  // apart, in a table of ASCII names or not.
+  EXPECT_EQ(MarksOf({u"rn", u"m", u"I1", u"ll"}), (std::vector<bool>(4, false)));
+  EXPECT_EQ(MarksOf({u"rn", u"m", u"\u0455", u"s"}), (std::vector<bool>{false, false, true, true}));
 }
 
 TEST(LookAlikeNamesTest, ClearForgetsTheMarks) {

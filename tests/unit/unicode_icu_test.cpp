@@ -7,6 +7,7 @@
 #include <unicode/uspoof.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,8 @@ class Spoof {
     UErrorCode status = U_ZERO_ERROR;
     std::u16string out(text.size() * 20 + 20, u'\0');
     const int32_t length =
-        uspoof_getSkeleton(checker_, 0, text.data(), static_cast<int32_t>(text.size()),
-                           out.data(), static_cast<int32_t>(out.size()), &status);
+        uspoof_getSkeleton(checker_, 0, text.data(), static_cast<int32_t>(text.size()), out.data(),
+                           static_cast<int32_t>(out.size()), &status);
     EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
     out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
     return out;
@@ -93,11 +94,11 @@ TEST(UnicodeTablesAgainstIcu, EveryCodePointHasTheProperties) {
                            direction == U_ARABIC_NUMBER);
     const bool expectCombining =
         !expectEscaped && (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK);
-    const bool ok = escaped == expectEscaped &&
-                    ((bits & vcl::unicode::kRightToLeftBit) != 0) == expectRightToLeft &&
-                    ((bits & vcl::unicode::kCombiningBit) != 0) == expectCombining &&
-                    vcl::unicode::CombiningClass(static_cast<char32_t>(c)) ==
-                        u_getCombiningClass(c);
+    const bool ok =
+        escaped == expectEscaped &&
+        ((bits & vcl::unicode::kRightToLeftBit) != 0) == expectRightToLeft &&
+        ((bits & vcl::unicode::kCombiningBit) != 0) == expectCombining &&
+        vcl::unicode::CombiningClass(static_cast<char32_t>(c)) == u_getCombiningClass(c);
     if (!ok) {
       ++mismatches;
       ADD_FAILURE() << "U+" << std::hex << c << " bits " << static_cast<int>(bits);
@@ -121,18 +122,40 @@ TEST(UnicodeTablesAgainstIcu, EveryCharacterHasIcusSkeleton) {
   }
 }
 
+bool Ascii(std::u16string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char16_t unit) { return unit < 0x80; });
+}
+
 // The names a table marks are those whose whole-name skeleton, as ICU
-// forms it, a different name shares.
+// forms it, a different name shares, one of the two not ASCII.
 TEST(UnicodeTablesAgainstIcu, LookAlikeNamesAreThoseOfEqualIcuSkeletons) {
   std::vector<std::u16string_view> names;
   for (const auto& entry : testing_support::kNamesAsShown) names.push_back(entry.name);
-  for (const std::u16string_view more :
-       {u"a\u0323\u0301", u"a\u0301\u0323", u"\u1EA1\u0301", u"\u00E1\u0323", u"\u30AC",
-        u"\u30AB\u3099", u"\u529B\u3099", u"sshd\u0307", u"\u1E61hd", u"ſshd"}) {
+  for (const std::u16string_view more : {u"a\u0323\u0301",
+                                         u"a\u0301\u0323",
+                                         u"\u1EA1\u0301",
+                                         u"\u00E1\u0323",
+                                         u"\u30AC",
+                                         u"\u30AB\u3099",
+                                         u"\u529B\u3099",
+                                         u"sshd\u0307",
+                                         u"\u1E61hd",
+                                         u"ſshd",
+                                         u"rn",
+                                         u"m",
+                                         u"\u217Fn",
+                                         u"\uFF4D",
+                                         u"%",
+                                         u"\u00BA/\u2080",
+                                         u"50%",
+                                         u"5O\u00BA/\u2080",
+                                         u"ls",
+                                         u"\u217Cs"}) {
     names.push_back(more);
   }
   const Spoof spoof;
   std::vector<std::u16string> skeletons;
+  skeletons.reserve(names.size());
   for (const std::u16string_view name : names) skeletons.push_back(spoof.Skeleton(name));
   vcl::LookAlikeNames lookAlikes;
   lookAlikes.Find(names.size(), [&](std::size_t i) { return names[i]; });
@@ -140,7 +163,9 @@ TEST(UnicodeTablesAgainstIcu, LookAlikeNamesAreThoseOfEqualIcuSkeletons) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     bool shared = false;
     for (std::size_t j = 0; j < names.size(); ++j) {
-      shared = shared || (skeletons[i] == skeletons[j] && names[i] != names[j]);
+      // Two names of ASCII alone are left to each other.
+      shared = shared || (skeletons[i] == skeletons[j] && names[i] != names[j] &&
+                          !(Ascii(names[i]) && Ascii(names[j])));
     }
     EXPECT_EQ(lookAlikes.Marked(i), shared) << i;
     anyMarked = anyMarked || shared;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/name_bytes.h"
+
 namespace proclist {
 namespace {
 
@@ -73,30 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // 15 bytes, keeps both bytes it has.
                       Utf8Case{"abcdefghijklm\xE3\x80", u"abcdefghijklm\xDCE3\xDC80"},
                       // The byte after a fault starts a character of its own.
-                      Utf8Case{"\xE3\xE3\x80\x93", u"\xDCE3\u3013"},
-                      Utf8Case{"\xC3z", u"\xDCC3z"},
+                      Utf8Case{"\xE3\xE3\x80\x93", u"\xDCE3\u3013"}, Utf8Case{"\xC3z", u"\xDCC3z"},
                       // Overlong forms and encoded surrogates, byte by byte.
                       Utf8Case{"\xC0\xAF", u"\xDCC0\xDCAF"},
                       Utf8Case{"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
                       Utf8Case{"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"}));
-
-// The name's bytes back from its units: what a lone low surrogate of a byte
-// stands for, and every other character in UTF-8.
-std::string NameBytesOf(std::u16string_view units) {
-  std::string bytes;
-  for (std::size_t at = 0; at < units.size(); ++at) {
-    const char16_t unit = units[at];
-    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < units.size() &&
-                      units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF;
-    if (!pair && unit >= 0xDC80 && unit <= 0xDCFF) {
-      bytes += static_cast<char>(unit - 0xDC00);
-    } else {
-      bytes += Utf16ToUtf8(units.substr(at, pair ? 2 : 1));
-      at += pair ? 1 : 0;
-    }
-  }
-  return bytes;
-}
 
 // Every name of up to two bytes, and of three and four from bytes that meet
 // at the edges of well-formed sequences, reads back into its own bytes from
@@ -107,7 +90,8 @@ TEST(UtfFromNameBytesAll, KeepsEveryByteInNoMoreUnitsThanBytes) {
     names.push_back(std::string(1, static_cast<char>(a)));
     for (int b = 0; b < 256; ++b) names.push_back({static_cast<char>(a), static_cast<char>(b)});
   }
-  constexpr std::string_view kEdges = "a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
+  constexpr std::string_view kEdges =
+      "a\x7F\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
   for (const char a : kEdges) {
     for (const char b : kEdges) {
       for (const char c : kEdges) {
@@ -122,7 +106,7 @@ TEST(UtfFromNameBytesAll, KeepsEveryByteInNoMoreUnitsThanBytes) {
     ASSERT_EQ(units.front(), u'x');
     const std::u16string_view appended = std::u16string_view(units).substr(1);
     ASSERT_LE(appended.size(), name.size());
-    ASSERT_EQ(NameBytesOf(appended), name);
+    ASSERT_EQ(testing_support::NameBytesOf(appended), name);
   }
 }
 
