@@ -127,6 +127,19 @@ void BM_LookAlikesFewOtherNames(benchmark::State& state) {
 }
 BENCHMARK(BM_LookAlikesFewOtherNames);
 
+// The same with Japanese names, whose skeletons no ASCII name can have.
+void BM_LookAlikesFewJapaneseNames(benchmark::State& state) {
+  static const std::vector<std::u16string> names = [] {
+    std::vector<std::u16string> all = TenThousand(AsciiNames());
+    for (std::size_t i = 0; i < all.size(); i += 100) {
+      all[i] = JapaneseNames()[(i / 100) % JapaneseNames().size()];
+    }
+    return all;
+  }();
+  FindLookAlikes(state, names);
+}
+BENCHMARK(BM_LookAlikesFewJapaneseNames);
+
 }  // namespace
 
 BENCHMARK_MAIN();

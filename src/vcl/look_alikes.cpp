@@ -33,6 +33,28 @@ const std::array<std::u16string_view, 0x80>& AsciiSkeletons() {
   return skeletons;
 }
 
+// The length of an ASCII name's skeleton, and whether it is ASCII (a few
+// characters, "%" for one, have a skeleton that is not), without forming it.
+struct AsciiSkeletonShape {
+  std::size_t length = 0;
+  bool ascii = true;
+};
+
+AsciiSkeletonShape AsciiSkeletonShapeOf(std::u16string_view name) {
+  const auto& skeletons = AsciiSkeletons();
+  AsciiSkeletonShape shape;
+  for (const char16_t unit : name) {
+    const std::u16string_view mapped = skeletons[unit];
+    if (mapped.empty()) {
+      ++shape.length;
+      continue;
+    }
+    shape.length += mapped.size();
+    for (const char16_t mappedUnit : mapped) shape.ascii = shape.ascii && mappedUnit < 0x80;
+  }
+  return shape;
+}
+
 void AppendUnits(std::u16string& out, char32_t codePoint) {
   if (codePoint < 0x10000) {
     out += static_cast<char16_t>(codePoint);
@@ -135,10 +157,28 @@ void LookAlikeNames::Find(std::size_t count,
     }
     groupOf[i] = &*group;
   }
+  // An ASCII name's skeleton that is ASCII can only be one of the groups'
+  // skeletons that are ASCII too, which are few (most names that are not
+  // ASCII keep a character that is not in their skeleton), and of one of
+  // their lengths: most ASCII names are told apart without forming theirs.
+  std::vector<bool> asciiSkeletonLengths;
+  for (const auto& [skeleton, group] : groups) {
+    if (!Ascii(skeleton)) continue;
+    if (asciiSkeletonLengths.size() <= skeleton.size()) {
+      asciiSkeletonLengths.resize(skeleton.size() + 1);
+    }
+    asciiSkeletonLengths[skeleton.size()] = true;
+  }
   std::u16string skeleton;
   for (std::size_t i = 0; i < count; ++i) {
     if (groupOf[i] != nullptr) continue;
-    AsciiSkeletonOf(nameAt(i), skeleton);
+    const std::u16string_view name = nameAt(i);
+    const AsciiSkeletonShape shape = AsciiSkeletonShapeOf(name);
+    if (shape.ascii &&
+        (shape.length >= asciiSkeletonLengths.size() || !asciiSkeletonLengths[shape.length])) {
+      continue;
+    }
+    AsciiSkeletonOf(name, skeleton);
     const auto group = groups.find(skeleton);
     if (group == groups.end()) continue;
     // An ASCII name differs from every name of the group.

@@ -315,6 +315,9 @@ TEST(LookAlikeNamesTest, MarksNamesThatShareASkeletonWithADifferentName) {
             (std::vector<bool>{true, true, false}));
   EXPECT_EQ(MarksOf({u"a\u0323\u0301", u"a\u0301\u0323", u"\u30A2"}),
             (std::vector<bool>{true, true, false}));
+  // An ASCII name whose skeleton is longer than itself, or not ASCII.
+  EXPECT_EQ(MarksOf({u"m", u"\u217F", u"mm", u"rn"}), (std::vector<bool>{true, true, false, true}));
+  EXPECT_EQ(MarksOf({u"50%", u"5O\u00BA/\u2080", u"%"}), (std::vector<bool>{true, true, false}));
   // The same name twice (two processes of one program) is no look-alike.
   EXPECT_EQ(MarksOf({u"\u0455shd", u"\u0455shd"}), (std::vector<bool>{false, false}));
   // Two names of ASCII alone are not compared: "rn" and "m" are told

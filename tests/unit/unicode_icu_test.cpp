@@ -131,10 +131,26 @@ bool Ascii(std::u16string_view name) {
 TEST(UnicodeTablesAgainstIcu, LookAlikeNamesAreThoseOfEqualIcuSkeletons) {
   std::vector<std::u16string_view> names;
   for (const auto& entry : testing_support::kNamesAsShown) names.push_back(entry.name);
-  for (const std::u16string_view more :
-       {u"a\u0323\u0301", u"a\u0301\u0323", u"\u1EA1\u0301", u"\u00E1\u0323", u"\u30AC",
-        u"\u30AB\u3099", u"\u529B\u3099", u"sshd\u0307", u"\u1E61hd", u"ſshd", u"rn", u"m",
-        u"\u217Fn"}) {
+  for (const std::u16string_view more : {u"a\u0323\u0301",
+                                         u"a\u0301\u0323",
+                                         u"\u1EA1\u0301",
+                                         u"\u00E1\u0323",
+                                         u"\u30AC",
+                                         u"\u30AB\u3099",
+                                         u"\u529B\u3099",
+                                         u"sshd\u0307",
+                                         u"\u1E61hd",
+                                         u"ſshd",
+                                         u"rn",
+                                         u"m",
+                                         u"\u217Fn",
+                                         u"\uFF4D",
+                                         u"%",
+                                         u"\u00BA/\u2080",
+                                         u"50%",
+                                         u"5O\u00BA/\u2080",
+                                         u"ls",
+                                         u"\u217Cs"}) {
     names.push_back(more);
   }
   const Spoof spoof;
