@@ -50,7 +50,9 @@ void AppendTableSkeleton(char32_t codePoint, std::u32string& out) {
   for (std::size_t at = 0; at < units.size(); ++at) {
     const char16_t unit = units[at];
     if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < units.size()) {
-      out += 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (units[++at] - 0xDC00);
+      const char16_t low = units[++at];
+      out += static_cast<char32_t>(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                   (low - 0xDC00));
     } else {
       out += unit;
     }
