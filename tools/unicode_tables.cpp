@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,18 @@ constexpr unsigned kCombiningBit = 4;
 
 constexpr UChar32 kEscapeMark = 0x3013;
 constexpr UChar32 kBrailleBlank = 0x2800;
+
+constexpr UChar32 kHangulFirst = 0xAC00;
+constexpr UChar32 kHangulLast = 0xD7A3;
+
+std::u16string Skeleton(const USpoofChecker* checker, const UChar* text, int32_t length) {
+  UChar skeleton[64];
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t skeletonLength =
+      uspoof_getSkeleton(checker, 0, text, length, skeleton, 64, &status);
+  if (U_FAILURE(status)) return u"(failed)";
+  return {skeleton, skeleton + skeletonLength};
+}
 
 unsigned PropertyBits(UChar32 c) {
   const auto type = static_cast<UCharCategory>(u_charType(c));
@@ -117,6 +130,10 @@ int main(int argc, char** argv) {
   std::vector<std::uint32_t> skeletonUnits;
   for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
     if (U_IS_SURROGATE(c) || u_charType(c) == U_UNASSIGNED) continue;
+    // The Hangul syllables decompose by rule, which the program follows
+    // (their 11,172 entries would be half the table); the rule is checked
+    // against ICU below.
+    if (c >= kHangulFirst && c <= kHangulLast) continue;
     UChar in[2];
     int32_t inLength = 0;
     U16_APPEND_UNSAFE(in, inLength, c);
@@ -133,6 +150,22 @@ int main(int argc, char** argv) {
     skeletonUnits.insert(skeletonUnits.end(), skeleton, skeleton + length);
   }
   skeletonStarts.push_back(static_cast<std::uint32_t>(skeletonUnits.size()));
+  for (UChar32 c = kHangulFirst; c <= kHangulLast; ++c) {
+    const UChar syllable = static_cast<UChar>(c);
+    const int index = c - kHangulFirst;
+    std::u16string expected;
+    for (const int jamo : {0x1100 + index / 588, 0x1161 + index % 588 / 28,
+                           index % 28 == 0 ? 0 : 0x11A7 + index % 28}) {
+      if (jamo == 0) continue;
+      const UChar unit = static_cast<UChar>(jamo);
+      expected += Skeleton(checker, &unit, 1);
+    }
+    if (Skeleton(checker, &syllable, 1) != expected) {
+      std::cerr << "the skeleton of U+" << std::hex << c
+                << " is not that of its jamo: the rule no longer holds\n";
+      return 1;
+    }
+  }
   uspoof_close(checker);
 
   UVersionInfo version;

@@ -82,8 +82,7 @@ class Classifier {
     if (!escaped && options_.drawable != nullptr && !options_.drawable->CanDraw(c.value)) {
       escaped = true;
     }
-    if (!escaped && options_.markLookAlikes && c.value >= 0x80 &&
-        !unicode::Skeleton(c.value).empty()) {
+    if (!escaped && options_.markLookAlikes && c.value >= 0x80 && !unicode::OwnSkeleton(c.value)) {
       escaped = true;
     }
     return {c, escaped ? Shown::kCodePointEscape : Shown::kItself,

@@ -88,16 +88,10 @@ std::u16string SkeletonOf(std::u16string_view name) {
   skeleton.reserve(name.size());
   for (std::size_t at = 0; at < name.size();) {
     const auto [codePoint, length] = CodePointAt(name, at);
-    const std::u16string_view mapped =
-        codePoint < 0x80 ? asciiSkeletons[codePoint] : unicode::Skeleton(codePoint);
-    if (mapped.empty()) {
+    if (codePoint < 0x80 && asciiSkeletons[codePoint].empty()) {
       skeleton += codePoint;
     } else {
-      for (std::size_t unit = 0; unit < mapped.size();) {
-        const auto [mappedPoint, mappedLength] = CodePointAt(mapped, unit);
-        skeleton += mappedPoint;
-        unit += mappedLength;
-      }
+      unicode::AppendSkeleton(codePoint, skeleton);
     }
     at += length;
   }

@@ -36,4 +36,45 @@ std::u16string_view Skeleton(char32_t codePoint) noexcept {
           kSkeletonStarts[index + 1] - kSkeletonStarts[index]};
 }
 
+namespace {
+
+constexpr char32_t kHangulFirst = 0xAC00;
+constexpr char32_t kHangulLast = 0xD7A3;
+
+void AppendTableSkeleton(char32_t codePoint, std::u32string& out) {
+  const std::u16string_view units = Skeleton(codePoint);
+  if (units.empty()) {
+    out += codePoint;
+    return;
+  }
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    const char16_t unit = units[at];
+    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < units.size()) {
+      const char16_t low = units[++at];
+      out += static_cast<char32_t>(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+                                   (low - 0xDC00));
+    } else {
+      out += unit;
+    }
+  }
+}
+
+}  // namespace
+
+bool OwnSkeleton(char32_t codePoint) noexcept {
+  return !(codePoint >= kHangulFirst && codePoint <= kHangulLast) && Skeleton(codePoint).empty();
+}
+
+void AppendSkeleton(char32_t codePoint, std::u32string& out) {
+  if (codePoint < kHangulFirst || codePoint > kHangulLast) {
+    AppendTableSkeleton(codePoint, out);
+    return;
+  }
+  // The syllable's leading consonant, vowel and trailing consonant, if any.
+  const char32_t index = codePoint - kHangulFirst;
+  AppendTableSkeleton(0x1100 + index / 588, out);
+  AppendTableSkeleton(0x1161 + index % 588 / 28, out);
+  if (index % 28 != 0) AppendTableSkeleton(0x11A7 + index % 28, out);
+}
+
 }  // namespace vcl::unicode

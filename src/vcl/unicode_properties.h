@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vcl::unicode {
@@ -30,9 +31,17 @@ std::uint8_t Properties(char32_t codePoint) noexcept;
 // The canonical combining class of `codePoint`.
 std::uint8_t CombiningClass(char32_t codePoint) noexcept;
 
-// The confusable skeleton (UTS #39) of `codePoint` alone, in UTF-16; empty
-// when the character is its own skeleton.
+// The confusable skeleton (UTS #39) of `codePoint` alone, in UTF-16, as
+// the table holds it; empty when the character is its own skeleton or a
+// Hangul syllable, which the table leaves to their rule.
 std::u16string_view Skeleton(char32_t codePoint) noexcept;
+
+// Whether `codePoint` alone is its own skeleton.
+bool OwnSkeleton(char32_t codePoint) noexcept;
+
+// Appends the skeleton of `codePoint` alone, code point by code point: a
+// Hangul syllable's is the skeleton of each of its jamo.
+void AppendSkeleton(char32_t codePoint, std::u32string& out);
 
 // The Unicode version of the data, "15.0".
 extern const std::string_view kUnicodeVersion;

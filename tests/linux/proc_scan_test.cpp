@@ -113,6 +113,10 @@ const NameCase kNameCases[] = {
      std::nullopt, "", kUserFlags,
      u"ab\xDCFF"
      u"cd\xDCC3"},
+    {"a mark cut at the 15th byte, nothing to complete it: both bytes kept",
+     "abcdefghijklm\xE3\x80", std::nullopt, "", kUserFlags,
+     u"abcdefghijklm\xDCE3"
+     u"\xDC80"},
     {"cut in the middle of a character", "ддддддд\xD0", "/opt/дддддддд\0"s, "", kUserFlags,
      u"дддддддд"},
     {"empty name: the exe link's base name", "", "/bin/argv-name\0"s, "/usr/bin/exe-name",

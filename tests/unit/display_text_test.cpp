@@ -296,6 +296,7 @@ TEST(DisplayTextLookAlikes, EscapesWhatIsNotItsOwnSkeleton) {
   EXPECT_EQ(Shown(u"caf\u00E9", marked), u"caf〓00E9〓");
   EXPECT_EQ(Shown(u"cafe\u0301", marked), u"cafe\u0301");
   EXPECT_EQ(Shown(u"rn0Il", marked), u"rn0Il");
+  EXPECT_EQ(Shown(u"\uD55C", marked), u"〓D55C〓");
 }
 
 std::vector<bool> MarksOf(const std::vector<std::u16string_view>& names) {
@@ -314,6 +315,9 @@ TEST(LookAlikeNamesTest, MarksNamesThatShareASkeletonWithADifferentName) {
   EXPECT_EQ(MarksOf({u"caf\u00E9", u"cafe\u0301", u"caf\u00E8"}),
             (std::vector<bool>{true, true, false}));
   EXPECT_EQ(MarksOf({u"a\u0323\u0301", u"a\u0301\u0323", u"\u30A2"}),
+            (std::vector<bool>{true, true, false}));
+  // A Hangul syllable and its jamo.
+  EXPECT_EQ(MarksOf({u"\uD55C", u"\u1112\u1161\u11AB", u"\uD558"}),
             (std::vector<bool>{true, true, false}));
   // An ASCII name whose skeleton is longer than itself, or not ASCII.
   EXPECT_EQ(MarksOf({u"m", u"\u217F", u"mm", u"rn"}), (std::vector<bool>{true, true, false, true}));

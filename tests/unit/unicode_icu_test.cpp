@@ -113,9 +113,13 @@ TEST(UnicodeTablesAgainstIcu, EveryCharacterHasIcusSkeleton) {
   for (UChar32 c = 0; c <= 0x10FFFF && mismatches < 20; ++c) {
     if (U_IS_SURROGATE(c) || u_charType(c) == U_UNASSIGNED) continue;
     const std::u16string text = Utf16(c);
-    const std::u16string_view table = vcl::unicode::Skeleton(static_cast<char32_t>(c));
+    std::u32string table;
+    vcl::unicode::AppendSkeleton(static_cast<char32_t>(c), table);
+    std::u16string tableUnits;
+    for (const char32_t point : table) tableUnits += Utf16(static_cast<UChar32>(point));
     const std::u16string expected = spoof.Skeleton(text);
-    if ((table.empty() ? std::u16string_view(text) : table) != expected || table == text) {
+    if (tableUnits != expected ||
+        vcl::unicode::OwnSkeleton(static_cast<char32_t>(c)) != (expected == text)) {
       ++mismatches;
       ADD_FAILURE() << "U+" << std::hex << c;
     }
@@ -150,7 +154,11 @@ TEST(UnicodeTablesAgainstIcu, LookAlikeNamesAreThoseOfEqualIcuSkeletons) {
                                          u"50%",
                                          u"5O\u00BA/\u2080",
                                          u"ls",
-                                         u"\u217Cs"}) {
+                                         u"\u217Cs",
+                                         u"\uD55C",
+                                         u"\u1112\u1161\u11AB",
+                                         u"\uD558",
+                                         u"\u1112\u1161"}) {
     names.push_back(more);
   }
   const Spoof spoof;
