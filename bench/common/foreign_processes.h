@@ -14,7 +14,8 @@
 //   ("<scratch>/d/prog_x (deleted) (deleted)") walks some 65,000.
 // - kDeepDirectory: "prog_x (deleted)" in a directory 1,990 levels below
 //   the scratch directory (the exe link's text just under PATH_MAX),
-//   entered step by step and run by a relative path, argv[0] "sleeper".
+//   entered through a descriptor the benchmark holds (fchdir: the path is
+//   never spelt out) and run by a relative path, argv[0] "sleeper".
 //
 // Bounded every way, as the sleeping processes: the count is capped by the
 // free PIDs; each ends by itself after `lifetime` seconds, dies with the
