@@ -73,7 +73,8 @@ QVariant ListItemsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       const std::u16string_view text = listView_.Items()[index.row()].ColumnText(index.column());
       // Only the name is anyone's to choose; the figures are the program's.
-      return CellText(text, index.column() == 0 ? NameDisplayOptions(index.row()) : DisplayOptions{});
+      return CellText(text,
+                      index.column() == 0 ? NameDisplayOptions(index.row()) : DisplayOptions{});
     }
     case Qt::TextAlignmentRole:
       return AlignmentValue(listView_.Columns[static_cast<std::size_t>(index.column())].Alignment);
