@@ -457,7 +457,11 @@ std::size_t CountOwnDescriptors() {
 // The scan keeps the files of the processes it has read open between
 // scans; what it reads through them must be the process as it is now.
 TEST(ProcNativeQueryLiveTest, KeptFilesReadEachProcessAsItIsNow) {
-  ProcScan scan;  // this machine's /proc
+  // This machine's /proc, read on the scan's thread alone: the reader
+  // threads start once the table has grown large enough, which the rest of
+  // the machine decides, and they would count among this process's threads.
+  ProcScan scan("/proc", ProcSystemParameters::FromSystem(), ProcFiles::System(),
+                {.readerThreads = 1});
   const auto self = static_cast<std::uint32_t>(::getpid());
   // The first scan starts the scan's own threads (this program's name is
   // completed on them); the second counts them.
