@@ -60,10 +60,8 @@ struct ProcScanOptions {
   // handing out the work would cost more than it saves.
   std::size_t parallelFrom = kDefaultParallelFrom;
 
-  // Measured with the scan alone in a PID namespace of N sleeping processes
-  // (medians of 25 scans, 15 CPUs): at 150, one thread 1.6-1.7 ms and 15
-  // threads the same, with 25% more CPU; at 250, 3.6-3.9 ms against
-  // 1.0-2.0 ms at the same CPU; at 1,000, 14.6-15.1 ms against 3.9-4.6 ms.
+  // Where threads start to pay was measured with the scan alone in a PID
+  // namespace of sleeping processes: see bench/README.md.
   static constexpr std::size_t kDefaultParallelFrom = 256;
 };
 
