@@ -5,6 +5,10 @@
 //   BM_Refresh_Foreign/symlink_chain:300 and /plain:300
 //   BM_Refresh_Foreign/deep_directory:2000 and /plain:2000
 //
+// and, to tell the shapes' cost from that of completing a cut name at all,
+// among as many plain programs whose cut names argv[0] completes
+// (/cut_name:300, /cut_name:2000).
+//
 // The refresh is the window's with no views (common/headless_form.h):
 // TForm1::Button1Click over the real binding, so the Linux stand-in's size
 // query and fill call read the real /proc, then the walk, the row texts,
@@ -114,10 +118,12 @@ int main(int argc, char** argv) {
   if (chain > 0) {
     Register(Shape::kSymlinkChain, chain);
     Register(Shape::kPlain, chain);
+    Register(Shape::kCutName, chain);
   }
   if (deep > 0) {
     Register(Shape::kDeepDirectory, deep);
     Register(Shape::kPlain, deep);
+    Register(Shape::kCutName, deep);
   }
   benchmark::AddCustomContext("own_processes", std::to_string(proclist::bench::CountProcesses()));
   benchmark::RunSpecifiedBenchmarks();

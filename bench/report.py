@@ -142,6 +142,13 @@ def foreign(directory):
         plain = m.get(f"BM_Refresh_Foreign/plain:{count}/real_time")
         if shape == "plain" or plain is None:
             continue
+        if shape == "cut_name":
+            # What completing a cut name from argv[0] costs at all: the
+            # shapes' figures read against it.
+            add("3b foreign processes", f"refresh (no view), {count} of another user with cut "
+                f"names argv[0] completes / {count} plain", f"{ms(entry):.1f} vs "
+                f"{ms(plain):.1f} ms", f"{ms(entry) / ms(plain):.2f}x", "(info)", None)
+            continue
         words = {"symlink_chain": "whose exe text walks a chain of 40 symlinks",
                  "deep_directory": "run 1,990 directories deep"}.get(shape, shape)
         hostile, base = ms(entry), ms(plain)

@@ -35,6 +35,7 @@ constexpr std::size_t kLongestPath = 4095;
 constexpr uid_t kNobodyId = 65534;
 
 constexpr const char* kPlainName = "prog_x";
+constexpr const char* kLongName = "prog_x_long_name";
 constexpr const char* kSuffixedName = "prog_x (deleted)";
 // Not a completion of the cut short name "prog_x (deleted": a viewer must
 // look further, at the exe link.
@@ -136,6 +137,8 @@ std::string_view ShapeName(ForeignProcesses::Shape shape) {
   switch (shape) {
     case ForeignProcesses::Shape::kPlain:
       return "plain";
+    case ForeignProcesses::Shape::kCutName:
+      return "cut_name";
     case ForeignProcesses::Shape::kSymlinkChain:
       return "symlink_chain";
     case ForeignProcesses::Shape::kDeepDirectory:
@@ -175,6 +178,7 @@ ForeignProcesses::ForeignProcesses(unsigned lifetimeSeconds) : lifetime_(lifetim
   MakeDirectory(scratchDirectory_, "plain");
   const int plain = OpenDirectory(scratchDirectory_, "plain");
   PlaceProgram(plain, kPlainName);
+  PlaceProgram(plain, kLongName);
   ::close(plain);
   MakeSymlinkChain();
   MakeDeepDirectory();
@@ -278,6 +282,11 @@ void ForeignProcesses::Start(Shape shape, std::size_t count) {
       directory = OpenDirectory(scratchDirectory_, "plain");
       program = kPlainName;
       argv0 = kPlainName;
+      break;
+    case Shape::kCutName:
+      directory = OpenDirectory(scratchDirectory_, "plain");
+      program = kLongName;
+      argv0 = kLongName;
       break;
     case Shape::kSymlinkChain:
       // The last population's chain goes; a fresh copy in a real directory.

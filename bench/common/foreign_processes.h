@@ -6,6 +6,9 @@
 // /tmp:
 //
 // - kPlain: "<scratch>/plain/prog_x", argv[0] "prog_x".
+// - kCutName: "<scratch>/plain/prog_x_long_name", argv[0] the same: a
+//   plain program whose name the kernel cuts to 15 bytes, completed from
+//   argv[0] as most such names are.
 // - kSymlinkChain: "<scratch>/d/prog_x (deleted)", argv[0] "sleeper" (so a
 //   completion of the cut short name must go past argv[0] to the exe
 //   link); once all have started, the file is removed and its directory
@@ -37,7 +40,7 @@ namespace proclist::bench {
 
 class ForeignProcesses {
  public:
-  enum class Shape { kPlain, kSymlinkChain, kDeepDirectory };
+  enum class Shape { kPlain, kCutName, kSymlinkChain, kDeepDirectory };
 
   // Throws std::runtime_error when the scratch directory or the idle
   // program's copies cannot be made.

@@ -3,7 +3,7 @@
 // thread takes to read every process's stat and statm. One command a line
 // on standard input, one answer a line on standard output:
 //
-//   start SHAPE N   starts N processes of SHAPE (plain, symlink_chain,
+//   start SHAPE N   starts N processes of SHAPE (plain, cut_name, symlink_chain,
 //                   deep_directory; common/foreign_processes.h), ending
 //                   those before: "STARTED UID EXE_TEXT_BYTES LOOKUP_US CAP"
 //   end             ends them: "ended"
@@ -32,8 +32,8 @@ constexpr unsigned kLifetimeSeconds = 900;
 
 bool ShapeOf(const std::string& name, ForeignProcesses::Shape& shape) {
   for (const auto candidate :
-       {ForeignProcesses::Shape::kPlain, ForeignProcesses::Shape::kSymlinkChain,
-        ForeignProcesses::Shape::kDeepDirectory}) {
+       {ForeignProcesses::Shape::kPlain, ForeignProcesses::Shape::kCutName,
+        ForeignProcesses::Shape::kSymlinkChain, ForeignProcesses::Shape::kDeepDirectory}) {
     if (ShapeName(candidate) == name) {
       shape = candidate;
       return true;
