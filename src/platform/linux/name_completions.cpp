@@ -27,13 +27,15 @@ void NameCompletions::Clear() {
   const std::lock_guard lock(mutex_);
   jobs_.clear();
   answers_.clear();
+  knownExeNames_.clear();
   next_ = 0;
   finished_ = 0;
 }
 
 std::optional<std::size_t> NameCompletions::Request(std::uint32_t processId,
                                                     std::uint64_t startTime, ShortNameKind kind,
-                                                    std::string_view shortName) {
+                                                    std::string_view shortName,
+                                                    std::optional<std::string_view> knownExeName) {
   const std::lock_guard lock(mutex_);
   for (const Slot& slot : slots_) {
     if (slot.busy && slot.processId == processId && slot.startTime == startTime) {
@@ -44,6 +46,13 @@ std::optional<std::size_t> NameCompletions::Request(std::uint32_t processId,
                    .startTime = startTime,
                    .kind = kind,
                    .shortName = std::string(shortName)});
+  if (knownExeName) {
+    Job& job = jobs_.back();
+    job.exeNameKnown = true;
+    job.knownStart = knownExeNames_.size();
+    job.knownLength = knownExeName->size();
+    knownExeNames_.append(*knownExeName);
+  }
   return jobs_.size() - 1;
 }
 
@@ -75,10 +84,17 @@ std::optional<std::string_view> NameCompletions::Answer(std::size_t request) con
   return std::string_view(answers_).substr(job.answerStart, job.answerLength);
 }
 
+std::optional<std::string_view> NameCompletions::ExeNameRead(std::size_t request) const {
+  const Job& job = jobs_.at(request);
+  if (!job.answered || !job.exeNameRead) return std::nullopt;
+  return std::string_view(answers_).substr(job.exeNameStart, job.exeNameLength);
+}
+
 void NameCompletions::Release() {
   const std::lock_guard lock(mutex_);
   std::vector<Job>().swap(jobs_);
   std::string().swap(answers_);
+  std::string().swap(knownExeNames_);
   next_ = 0;
   finished_ = 0;
 }
@@ -98,6 +114,7 @@ std::size_t NameCompletions::HeldThreadsLocked() const {
 
 void NameCompletions::Work(Slot& slot) {
   NameReader reader(*files_);
+  std::string knownExeName;  // this thread's copy: the requests' go with the next Clear
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || next_ < jobs_.size(); });
@@ -105,6 +122,15 @@ void NameCompletions::Work(Slot& slot) {
     const Job job = jobs_[next_];
     const std::size_t index = next_++;
     const int root = root_;
+    std::optional<std::string_view> known;
+    try {
+      if (job.exeNameKnown) {
+        knownExeName.assign(knownExeNames_, job.knownStart, job.knownLength);
+        known = knownExeName;
+      }
+    } catch (const std::bad_alloc&) {
+      // The link is read instead.
+    }
     slot = {.busy = true,
             .generation = generation_,
             .processId = job.processId,
@@ -112,7 +138,7 @@ void NameCompletions::Work(Slot& slot) {
     lock.unlock();
     std::optional<std::string_view> name;
     try {
-      name = reader.Complete(root, job.processId, job.kind, job.shortName);
+      name = reader.Complete(root, job.processId, job.kind, job.shortName, known);
     } catch (const std::bad_alloc&) {
       // Out of memory: this row keeps the kernel's name.
     }
@@ -126,6 +152,12 @@ void NameCompletions::Work(Slot& slot) {
         answered.answerStart = answers_.size();
         answered.answerLength = name->size();
         answers_.append(*name);
+        if (const std::optional<std::string_view> exeName = reader.ExeNameRead()) {
+          answered.exeNameStart = answers_.size();
+          answered.exeNameLength = exeName->size();
+          answers_.append(*exeName);
+          answered.exeNameRead = true;
+        }
         answered.answered = true;
       } catch (const std::bad_alloc&) {
       }

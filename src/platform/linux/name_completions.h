@@ -53,11 +53,12 @@ class NameCompletions {
   // Starts a scan's list of requests, forgetting the last scan's answers.
   void Clear();
 
-  // Asks for the name of a process (see NameReader::Complete); the index of
-  // the request, or nothing while a read of that same process from an
-  // earlier scan has not returned.
+  // Asks for the name of a process (see NameReader::Complete, which is
+  // given `knownExeName`); the index of the request, or nothing while a
+  // read of that same process from an earlier scan has not returned.
   std::optional<std::size_t> Request(std::uint32_t processId, std::uint64_t startTime,
-                                     ShortNameKind kind, std::string_view shortName);
+                                     ShortNameKind kind, std::string_view shortName,
+                                     std::optional<std::string_view> knownExeName = std::nullopt);
 
   // Completes the requests on the threads (started on first need) until all
   // have answered or `deadline` has passed. Returns at once when there is
@@ -67,6 +68,10 @@ class NameCompletions {
   // The name request `request` was answered with (UTF-8), or nothing when
   // it did not answer in time. Valid until the next Clear.
   std::optional<std::string_view> Answer(std::size_t request) const;
+  // The base name request `request` read from the `exe` link ("" when the
+  // link could not be read), when it answered in time and read the link.
+  // Valid until the next Clear.
+  std::optional<std::string_view> ExeNameRead(std::size_t request) const;
 
   // Frees the requests' storage (between scans nothing grows with the table).
   void Release();
@@ -80,9 +85,15 @@ class NameCompletions {
     std::uint64_t startTime = 0;
     ShortNameKind kind = ShortNameKind::kCut;
     std::string shortName;  // at most the kernel's 15 bytes: no allocation
+    bool exeNameKnown = false;
+    std::size_t knownStart = 0;  // into knownExeNames_
+    std::size_t knownLength = 0;
     bool answered = false;
     std::size_t answerStart = 0;  // into answers_
     std::size_t answerLength = 0;
+    bool exeNameRead = false;
+    std::size_t exeNameStart = 0;  // into answers_
+    std::size_t exeNameLength = 0;
   };
   // What each thread is reading, so that its process is not asked twice.
   struct Slot {
@@ -107,9 +118,10 @@ class NameCompletions {
   std::uint64_t generation_ = 0;
   std::vector<Job> jobs_;
   std::string answers_;
-  std::size_t next_ = 0;      // the next job to take; jobs_.size() when none may be taken
-  std::size_t finished_ = 0;  // jobs of this Run whose reads have returned
-  std::vector<Slot> slots_;   // one a thread, never moved once threads run
+  std::string knownExeNames_;  // the requests' known `exe` base names
+  std::size_t next_ = 0;       // the next job to take; jobs_.size() when none may be taken
+  std::size_t finished_ = 0;   // jobs of this Run whose reads have returned
+  std::vector<Slot> slots_;    // one a thread, never moved once threads run
   std::vector<std::thread> threads_;
 };
 

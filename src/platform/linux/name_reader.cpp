@@ -22,9 +22,12 @@ bool Argv0Read(std::string_view read) {
 }  // namespace
 
 std::string_view NameReader::Complete(int root, std::uint32_t processId, ShortNameKind kind,
-                                      std::string_view shortName) {
+                                      std::string_view shortName,
+                                      std::optional<std::string_view> knownExeName) {
+  knownExeName_ = knownExeName;
+  exeNameRead_.reset();
   if (kind == ShortNameKind::kEmpty) {
-    if (const std::string_view exeName = ReadExeBaseName(root, processId); !exeName.empty()) {
+    if (const std::string_view exeName = ExeBaseName(root, processId); !exeName.empty()) {
       return exeName;
     }
     if (const std::string_view argv0Name = BaseName(ReadArgv0(root, processId));
@@ -37,7 +40,7 @@ std::string_view NameReader::Complete(int root, std::uint32_t processId, ShortNa
   if (argv0Name.starts_with(shortName)) return argv0Name;
   // A program may rewrite its argv (servers name their workers so); the
   // `exe` link still names the binary.
-  const std::string_view exeName = ReadExeBaseName(root, processId);
+  const std::string_view exeName = ExeBaseName(root, processId);
   if (exeName.starts_with(shortName)) return exeName;
   return shortName;
 }
@@ -57,6 +60,12 @@ std::string_view NameReader::ReadArgv0(int root, std::uint32_t processId) {
   // An argv[0] that fills the whole buffer may go on beyond it: not a name.
   if (argv0End == std::string_view::npos && read.length == nameScratch_.size()) return {};
   return commandLine.substr(0, argv0End);
+}
+
+std::string_view NameReader::ExeBaseName(int root, std::uint32_t processId) {
+  if (knownExeName_) return *knownExeName_;
+  exeNameRead_ = ReadExeBaseName(root, processId);
+  return *exeNameRead_;
 }
 
 std::string_view NameReader::ReadExeBaseName(int root, std::uint32_t processId) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,16 +38,26 @@ class NameReader {
   // argv[0], else of the `exe` link's target, whichever begins with the
   // short name; else the short name. For an empty one: the base name of the
   // `exe` link's target, else of argv[0]; else the replacement character,
-  // so that only the idle record is ever nameless.
+  // so that only the idle record is ever nameless. `knownExeName`, when
+  // given, is what an earlier completion of this same process took from its
+  // `exe` link ("" when it had none): it stands for the link, unread.
   std::string_view Complete(int root, std::uint32_t processId, ShortNameKind kind,
-                            std::string_view shortName);
+                            std::string_view shortName,
+                            std::optional<std::string_view> knownExeName = std::nullopt);
+
+  // The base name the last Complete read from the `exe` link ("" when the
+  // link could not be read), valid until the next call; nothing when it
+  // did not read the link (argv[0] was enough, or the name was known).
+  std::optional<std::string_view> ExeNameRead() const { return exeNameRead_; }
 
  private:
   // argv[0], as read into nameScratch_; empty when there is none or it
   // cannot be read.
   std::string_view ReadArgv0(int root, std::uint32_t processId);
-  // The base name of the `exe` link's target, as read into linkScratch_;
-  // empty when the link cannot be read.
+  // The base name of the `exe` link's target: the known one, else as read
+  // into linkScratch_ (and kept in exeNameRead_); empty when the link
+  // cannot be read.
+  std::string_view ExeBaseName(int root, std::uint32_t processId);
   std::string_view ReadExeBaseName(int root, std::uint32_t processId);
   // Whether the file the process runs is still in a directory, so that a
   // name ending in " (deleted)" is the file's own, not the kernel's mark of
@@ -56,6 +67,8 @@ class NameReader {
   const ProcFiles* files_;
   std::string nameScratch_;
   std::string linkScratch_;
+  std::optional<std::string_view> knownExeName_;  // of the current call
+  std::optional<std::string_view> exeNameRead_;
 };
 
 }  // namespace proclist

@@ -115,6 +115,7 @@ NtStatus ProcScan::Scan() {
     ReadProcesses();
     kept_.EndScan();
     CompleteNames();
+    KeepExeNames();
     AddReadings();
     std::vector<std::uint32_t>().swap(processIds_);
     std::vector<ProcessReading>().swap(readings_);
@@ -334,8 +335,11 @@ void ProcScan::CompleteNames() {
   bool requested = false;
   for (ProcessReading& reading : readings_) {
     if (!reading.listed || !reading.needsName) continue;
-    const std::optional<std::size_t> request = completions_.Request(
-        reading.values.processId, reading.startTime, reading.kind, reading.ShortName());
+    reading.knownExeName =
+        exeNames_.Find(reading.values.processId, reading.startTime, reading.ShortName());
+    const std::optional<std::size_t> request =
+        completions_.Request(reading.values.processId, reading.startTime, reading.kind,
+                             reading.ShortName(), reading.knownExeName);
     reading.needsName = request.has_value();
     if (request) {
       reading.request = *request;
@@ -343,6 +347,21 @@ void ProcScan::CompleteNames() {
     }
   }
   if (requested) completions_.Run(std::chrono::steady_clock::now() + options_.completionDeadline);
+}
+
+void ProcScan::KeepExeNames() {
+  exeNames_.BeginScan();
+  for (const ProcessReading& reading : readings_) {
+    if (!reading.listed) continue;
+    std::optional<std::string_view> exeName = reading.knownExeName;
+    // A completion that did not answer in time keeps nothing: its process
+    // is asked again.
+    if (!exeName && reading.needsName) exeName = completions_.ExeNameRead(reading.request);
+    if (exeName) {
+      exeNames_.Keep(reading.values.processId, reading.startTime, reading.ShortName(), *exeName);
+    }
+  }
+  exeNames_.EndScan();
 }
 
 void ProcScan::AddReadings() {

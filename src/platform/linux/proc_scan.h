@@ -5,7 +5,8 @@
 // reads each process's `stat` and `statm` once, relative to it (through the
 // files kept open since the last scan, KeptProcFiles); `cmdline` and the
 // `exe` link only for a name the kernel cut at 15 bytes or left empty, on
-// the scan's completion threads within a deadline (NameCompletions). The
+// the scan's completion threads within a deadline (NameCompletions), the
+// link once for each process (ExeNameCache). The
 // first record is the idle record (PID 0, no name); the others follow in
 // ascending PID order.
 //
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "native_query.h"
+#include "platform/linux/exe_name_cache.h"
 #include "platform/linux/kept_proc_files.h"
 #include "platform/linux/name_completions.h"
 #include "platform/linux/proc_files.h"
@@ -117,6 +119,9 @@ class ProcScan {
     // The kernel writes at most 63 bytes of a name (a workqueue worker's).
     std::array<char, 64> shortName{};
     std::size_t request = 0;  // into completions_, when one was made
+    // What an earlier scan took from the `exe` link, if anything (into
+    // exeNames_).
+    std::optional<std::string_view> knownExeName;
 
     std::string_view ShortName() const { return {shortName.data(), shortNameLength}; }
   };
@@ -148,6 +153,8 @@ class ProcScan {
                                          ProcessReading& reading);
   // Asks for the better names the readings need, and waits (bounded).
   void CompleteNames();
+  // Keeps the `exe` base names of the listed processes for the next scans.
+  void KeepExeNames();
   // Adds the readings to processes_, in order, with their names.
   void AddReadings();
 
@@ -164,6 +171,7 @@ class ProcScan {
   ProcScanOptions options_;
   KeptProcFiles kept_;
   NameCompletions completions_;  // after root_: its threads read under it
+  ExeNameCache exeNames_;
   ScanThreads readers_;
 
   // Of fixed size, reused from scan to scan.
