@@ -2,10 +2,10 @@
 // `exe` links, kept from one scan to the next.
 //
 // Reading the link makes the kernel build the path of the running file,
-// and that path is the process's to choose: a program run from a directory
-// 1,990 levels deep costs 85 us a read against 3 us for a plain one, and
-// 2,000 of them read at every refresh ran the completions into their
-// deadline. The link names the file the process runs, so it is read once
+// and that path is the process's to choose: the deeper the directory a
+// program was run from, the longer a read takes, and a table of such
+// programs read at every refresh ran the completions into their deadline
+// (measured, see bench/README.md). The link names the file the process runs, so it is read once
 // for each process, kept by PID, start time and short name (a later
 // process given the same PID starts at another time; an exec sets a new
 // short name), and dropped with the first scan that does not list the

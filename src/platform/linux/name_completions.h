@@ -32,10 +32,10 @@ namespace proclist {
 
 class NameCompletions {
  public:
-  // Enough that a few blocked reads do not hold back the others, and that
-  // 2,000 processes of a directory 1,990 levels deep (85 us a link read)
-  // complete within the deadline: with 4 threads a scan completed 1,606 of
-  // them in 50 ms, with 8 all 2,000 (a throwaway loop on 15 CPUs).
+  // Enough that a few blocked reads do not hold back the others, and that a
+  // table of programs run from very deep directories, whose links take
+  // long to read, completes within the deadline (measured, see
+  // bench/README.md).
   static constexpr std::size_t kDefaultThreads = 8;
 
   explicit NameCompletions(const ProcFiles& files, std::size_t threadCount = kDefaultThreads);
