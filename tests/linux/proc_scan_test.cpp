@@ -297,82 +297,105 @@ std::vector<WalkedRecord> ScanUntil(ProcScan& scan, Done done) {
   return records;
 }
 
+// How a table is read: on the scan's thread alone, or on several, whose
+// names are asked for while the rest of the table is read.
+struct ReadingCase {
+  const char* what;
+  std::size_t readerThreads;
+  std::size_t parallelFrom;
+};
+constexpr ReadingCase kReadingCases[] = {
+    {"one reader", 1, ProcScanOptions::kDefaultParallelFrom},
+    {"three readers", 3, 0},
+};
+
 // A `cmdline` read can wait for as long as its process wants: the scan
 // does not wait for it beyond its deadline, does not read that process
 // again while the read is out, and completes the name once it has returned.
 TEST(ProcScanTest, ABlockedNameReadLeavesTheKernelsNameAndIsNotStartedTwice) {
-  FakeProcTree tree;
-  tree.WriteProcess("9", "fifteen-bytes-x");
-  tree.WriteFile("9/cmdline", "/bin/fifteen-bytes-xyz\0"s);
-  tree.WriteProcess("10", "fifteen-bytes-y");
-  tree.WriteFile("10/cmdline", "/bin/fifteen-bytes-yz\0"s);
-  tree.files().blockedReads.insert("9/cmdline");
-  ProcScan scan(tree.root().string(), kParameters, tree.files(),
-                {.completionDeadline = std::chrono::milliseconds(100)});
-  const ReleaseWhenDone release(tree);
+  for (const ReadingCase& c : kReadingCases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    tree.WriteProcess("9", "fifteen-bytes-x");
+    tree.WriteFile("9/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+    tree.WriteProcess("10", "fifteen-bytes-y");
+    tree.WriteFile("10/cmdline", "/bin/fifteen-bytes-yz\0"s);
+    tree.files().blockedReads.insert("9/cmdline");
+    ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                  {.completionDeadline = std::chrono::milliseconds(100),
+                   .readerThreads = c.readerThreads,
+                   .parallelFrom = c.parallelFrom});
+    const ReleaseWhenDone release(tree);
 
-  ASSERT_EQ(scan.Scan(), kStatusSuccess);
-  std::vector<WalkedRecord> records = WalkKept(scan);
-  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
-  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
-  // Once its read waits (a loaded machine may start it only at a later
-  // scan), the next scans leave that process alone; the other's name
-  // completes.
-  records = ScanUntil(scan, [&tree](const std::vector<WalkedRecord>& r) {
-    return r.size() == 3 && r[2].name == u"fifteen-bytes-yz" &&
-           tree.files().BlockedReadsStarted() == 1;
-  });
-  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
-  EXPECT_EQ(records[2].name, u"fifteen-bytes-yz");
-  ASSERT_EQ(scan.Scan(), kStatusSuccess);
-  records = WalkKept(scan);
-  ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
-  EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
-  EXPECT_EQ(tree.files().opens["9/cmdline"], 1);
-  EXPECT_EQ(tree.files().BlockedReadsWaiting(), 1u);
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    std::vector<WalkedRecord> records = WalkKept(scan);
+    ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+    EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+    // Once its read waits (a loaded machine may start it only at a later
+    // scan), the next scans leave that process alone; the other's name
+    // completes.
+    records = ScanUntil(scan, [&tree](const std::vector<WalkedRecord>& r) {
+      return r.size() == 3 && r[2].name == u"fifteen-bytes-yz" &&
+             tree.files().BlockedReadsStarted() == 1;
+    });
+    ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+    EXPECT_EQ(records[2].name, u"fifteen-bytes-yz");
+    ASSERT_EQ(scan.Scan(), kStatusSuccess);
+    records = WalkKept(scan);
+    ASSERT_THAT(ProcessIds(records), ElementsAre(0u, 9u, 10u));
+    EXPECT_EQ(records[1].name, u"fifteen-bytes-x");
+    EXPECT_EQ(tree.files().opens["9/cmdline"], 1);
+    EXPECT_EQ(tree.files().BlockedReadsWaiting(), 1u);
 
-  // Once the read has returned, the name is read again, and completes.
-  tree.files().ReleaseBlockedReads();
-  records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
-    return r.size() == 3 && r[1].name == u"fifteen-bytes-xyz";
-  });
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1].name, u"fifteen-bytes-xyz");
-  EXPECT_EQ(tree.files().opens["9/cmdline"], 2);
+    // Once the read has returned, the name is read again, and completes.
+    tree.files().ReleaseBlockedReads();
+    records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+      return r.size() == 3 && r[1].name == u"fifteen-bytes-xyz";
+    });
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].name, u"fifteen-bytes-xyz");
+    EXPECT_EQ(tree.files().opens["9/cmdline"], 2);
+  }
 }
 
 // However many reads block, only the scan's few completion threads wait
 // on them: no scan starts another thread (or read) for them.
 TEST(ProcScanTest, BlockedNameReadsHoldAtMostTheCompletionThreads) {
-  FakeProcTree tree;
-  constexpr std::uint32_t kBlocked = 3 * NameCompletions::kDefaultThreads;
-  for (std::uint32_t pid = 20; pid < 20 + kBlocked; ++pid) {
-    const std::string dir = std::to_string(pid);
-    tree.WriteProcess(dir, "fifteen-bytes-x");
-    tree.WriteFile(dir + "/cmdline", "/bin/fifteen-bytes-xyz\0"s);
-    tree.files().blockedReads.insert(dir + "/cmdline");
-  }
-  ProcScan scan(tree.root().string(), kParameters, tree.files(),
-                {.completionDeadline = std::chrono::milliseconds(20)});
-  const ReleaseWhenDone release(tree);
-  for (int round = 0; round < 3; ++round) {
-    ASSERT_EQ(scan.Scan(), kStatusSuccess);
-    const std::vector<WalkedRecord> records = WalkKept(scan);
+  for (const ReadingCase& c : kReadingCases) {
+    SCOPED_TRACE(c.what);
+    FakeProcTree tree;
+    constexpr std::uint32_t kBlocked = 3 * NameCompletions::kDefaultThreads;
+    for (std::uint32_t pid = 20; pid < 20 + kBlocked; ++pid) {
+      const std::string dir = std::to_string(pid);
+      tree.WriteProcess(dir, "fifteen-bytes-x");
+      tree.WriteFile(dir + "/cmdline", "/bin/fifteen-bytes-xyz\0"s);
+      tree.files().blockedReads.insert(dir + "/cmdline");
+    }
+    ProcScan scan(tree.root().string(), kParameters, tree.files(),
+                  {.completionDeadline = std::chrono::milliseconds(20),
+                   .readerThreads = c.readerThreads,
+                   .parallelFrom = c.parallelFrom});
+    const ReleaseWhenDone release(tree);
+    for (int round = 0; round < 3; ++round) {
+      ASSERT_EQ(scan.Scan(), kStatusSuccess);
+      const std::vector<WalkedRecord> records = WalkKept(scan);
+      ASSERT_EQ(records.size(), kBlocked + 1);
+      for (std::size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].name, u"fifteen-bytes-x");
+      }
+      EXPECT_LE(tree.files().BlockedReadsStarted(), NameCompletions::kDefaultThreads);
+    }
+    // Released, every name completes.
+    tree.files().ReleaseBlockedReads();
+    const std::vector<WalkedRecord> records =
+        ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
+          return std::all_of(r.begin() + 1, r.end(),
+                             [](const WalkedRecord& w) { return w.name == u"fifteen-bytes-xyz"; });
+        });
     ASSERT_EQ(records.size(), kBlocked + 1);
     for (std::size_t i = 1; i < records.size(); ++i) {
-      EXPECT_EQ(records[i].name, u"fifteen-bytes-x");
+      EXPECT_EQ(records[i].name, u"fifteen-bytes-xyz");
     }
-    EXPECT_LE(tree.files().BlockedReadsStarted(), NameCompletions::kDefaultThreads);
-  }
-  // Released, every name completes.
-  tree.files().ReleaseBlockedReads();
-  const std::vector<WalkedRecord> records = ScanUntil(scan, [](const std::vector<WalkedRecord>& r) {
-    return std::all_of(r.begin() + 1, r.end(),
-                       [](const WalkedRecord& w) { return w.name == u"fifteen-bytes-xyz"; });
-  });
-  ASSERT_EQ(records.size(), kBlocked + 1);
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    EXPECT_EQ(records[i].name, u"fifteen-bytes-xyz");
   }
 }
 

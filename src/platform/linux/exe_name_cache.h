@@ -12,7 +12,8 @@
 // process, so the cache never holds more than the table. `cmdline` is
 // still read at every refresh: a process may rewrite its argv.
 //
-// Used on the scan's thread alone.
+// Used on the scan's thread, but for Find, which the scan's reader threads
+// call while the scan reads (when nothing changes the cache).
 #pragma once
 
 #include <array>

@@ -5,6 +5,33 @@
 #include <utility>
 
 namespace proclist {
+namespace {
+
+// How often a completion thread tries the lock before it sleeps on it (a
+// few microseconds): the lock is held for well under a microsecond at a
+// time, while a thread that sleeps on it is woken only after several, which
+// the threads, taking it once for every read, came to spend as much on as
+// on their reads (measured, see bench/README.md).
+constexpr int kLockTries = 200;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Locks `lock`, trying a little before sleeping on it.
+void LockSoon(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < kLockTries; ++i) {
+    if (lock.try_lock()) return;
+    CpuRelax();
+  }
+  lock.lock();
+}
+
+}  // namespace
 
 NameCompletions::NameCompletions(const ProcFiles& files, std::size_t threadCount)
     : files_(&files), threadCount_(threadCount == 0 ? 1 : threadCount), slots_(threadCount_) {}
@@ -25,18 +52,46 @@ void NameCompletions::SetRoot(int root) {
 
 void NameCompletions::Clear() {
   const std::lock_guard lock(mutex_);
+  CloseListLocked();
   jobs_.clear();
   answers_.clear();
-  knownExeNames_.clear();
   next_ = 0;
   finished_ = 0;
+}
+
+void NameCompletions::Reserve(std::size_t count) {
+  const std::lock_guard lock(mutex_);
+  jobs_.reserve(count);
 }
 
 std::optional<std::size_t> NameCompletions::Request(std::uint32_t processId,
                                                     std::uint64_t startTime, ShortNameKind kind,
                                                     std::string_view shortName,
                                                     std::optional<std::string_view> knownExeName) {
-  const std::lock_guard lock(mutex_);
+  Batch batch(*this);
+  return batch.Request(processId, startTime, kind, shortName, knownExeName);
+}
+
+NameCompletions::Batch::Batch(NameCompletions& completions)
+    : completions_(&completions), lock_(completions.mutex_) {}
+
+NameCompletions::Batch::~Batch() {
+  lock_.unlock();
+  if (requested_) completions_->wake_.notify_all();
+}
+
+std::optional<std::size_t> NameCompletions::Batch::Request(
+    std::uint32_t processId, std::uint64_t startTime, ShortNameKind kind,
+    std::string_view shortName, std::optional<std::string_view> knownExeName) {
+  const std::optional<std::size_t> request =
+      completions_->RequestLocked(processId, startTime, kind, shortName, knownExeName);
+  if (request) requested_ = true;
+  return request;
+}
+
+std::optional<std::size_t> NameCompletions::RequestLocked(
+    std::uint32_t processId, std::uint64_t startTime, ShortNameKind kind,
+    std::string_view shortName, std::optional<std::string_view> knownExeName) {
   for (const Slot& slot : slots_) {
     if (slot.busy && slot.processId == processId && slot.startTime == startTime) {
       return std::nullopt;
@@ -45,20 +100,18 @@ std::optional<std::size_t> NameCompletions::Request(std::uint32_t processId,
   jobs_.push_back({.processId = processId,
                    .startTime = startTime,
                    .kind = kind,
-                   .shortName = std::string(shortName)});
-  if (knownExeName) {
-    Job& job = jobs_.back();
-    job.exeNameKnown = true;
-    job.knownStart = knownExeNames_.size();
-    job.knownLength = knownExeName->size();
-    knownExeNames_.append(*knownExeName);
-  }
+                   .shortName = std::string(shortName),
+                   .exeNameKnown = knownExeName.has_value(),
+                   .knownExeName = knownExeName.value_or(std::string_view())});
   return jobs_.size() - 1;
 }
 
-void NameCompletions::Run(std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(mutex_);
-  if (jobs_.empty()) return;
+void NameCompletions::StartThreads() {
+  const std::lock_guard lock(mutex_);
+  StartThreadsLocked();
+}
+
+void NameCompletions::StartThreadsLocked() {
   // Threads start on first need; a machine that cannot start one more
   // completes with those it has.
   try {
@@ -68,14 +121,23 @@ void NameCompletions::Run(std::chrono::steady_clock::time_point deadline) {
     }
   } catch (const std::system_error&) {
   }
+}
+
+void NameCompletions::CloseListLocked() {
+  next_ = jobs_.size();
+  ++generation_;
+}
+
+void NameCompletions::Run(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  if (jobs_.empty()) return;
+  StartThreadsLocked();
   if (HeldThreadsLocked() < threads_.size()) {
     wake_.notify_all();
     done_.wait_until(lock, deadline, [this] { return finished_ == jobs_.size(); });
   }
-  // What has not answered now is the kernel's name: no thread takes more,
-  // and answers still to come are dropped.
-  next_ = jobs_.size();
-  ++generation_;
+  // What has not answered now is the kernel's name.
+  CloseListLocked();
 }
 
 std::optional<std::string_view> NameCompletions::Answer(std::size_t request) const {
@@ -92,9 +154,9 @@ std::optional<std::string_view> NameCompletions::ExeNameRead(std::size_t request
 
 void NameCompletions::Release() {
   const std::lock_guard lock(mutex_);
+  CloseListLocked();
   std::vector<Job>().swap(jobs_);
   std::string().swap(answers_);
-  std::string().swap(knownExeNames_);
   next_ = 0;
   finished_ = 0;
 }
@@ -114,7 +176,7 @@ std::size_t NameCompletions::HeldThreadsLocked() const {
 
 void NameCompletions::Work(Slot& slot) {
   NameReader reader(*files_);
-  std::string knownExeName;  // this thread's copy: the requests' go with the next Clear
+  std::string knownExeName;  // this thread's copy: the requester's may go once the list closes
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stopping_ || next_ < jobs_.size(); });
@@ -125,7 +187,7 @@ void NameCompletions::Work(Slot& slot) {
     std::optional<std::string_view> known;
     try {
       if (job.exeNameKnown) {
-        knownExeName.assign(knownExeNames_, job.knownStart, job.knownLength);
+        knownExeName.assign(job.knownExeName);
         known = knownExeName;
       }
     } catch (const std::bad_alloc&) {
@@ -142,7 +204,7 @@ void NameCompletions::Work(Slot& slot) {
     } catch (const std::bad_alloc&) {
       // Out of memory: this row keeps the kernel's name.
     }
-    lock.lock();
+    LockSoon(lock);
     const bool current = slot.generation == generation_;
     slot.busy = false;
     if (!current) continue;

@@ -50,15 +50,47 @@ class NameCompletions {
   // and kept open for as long as this object lives.
   void SetRoot(int root);
 
-  // Starts a scan's list of requests, forgetting the last scan's answers.
+  // Starts a scan's list of requests, forgetting the last scan's answers
+  // (answers still to come for the last list are dropped).
   void Clear();
 
+  // Makes room for `count` requests, so that requesting no more than that
+  // allocates nothing (and so cannot throw) until the next Clear.
+  void Reserve(std::size_t count);
+
   // Asks for the name of a process (see NameReader::Complete, which is
-  // given `knownExeName`); the index of the request, or nothing while a
-  // read of that same process from an earlier scan has not returned.
+  // given `knownExeName`: it must stay valid until the next Run has
+  // returned, or the next Clear or Release); the index of the request, or
+  // nothing while a read of that same process from an earlier scan has not
+  // returned. Threads already started may take it at once.
   std::optional<std::size_t> Request(std::uint32_t processId, std::uint64_t startTime,
                                      ShortNameKind kind, std::string_view shortName,
                                      std::optional<std::string_view> knownExeName = std::nullopt);
+
+  // Requests made under one lock, handed to the threads together when the
+  // batch ends: what a scan's reader thread asks for a run of processes
+  // while the other runs are still being read. Any thread may hold one.
+  class Batch {
+   public:
+    explicit Batch(NameCompletions& completions);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // As NameCompletions::Request.
+    std::optional<std::size_t> Request(std::uint32_t processId, std::uint64_t startTime,
+                                       ShortNameKind kind, std::string_view shortName,
+                                       std::optional<std::string_view> knownExeName);
+
+   private:
+    NameCompletions* completions_;
+    std::unique_lock<std::mutex> lock_;
+    bool requested_ = false;
+  };
+
+  // Starts the threads, so that requests made before Run are read at once.
+  // Where no thread can be started, Run reads with those it has.
+  void StartThreads();
 
   // Completes the requests on the threads (started on first need) until all
   // have answered or `deadline` has passed. Returns at once when there is
@@ -86,8 +118,7 @@ class NameCompletions {
     ShortNameKind kind = ShortNameKind::kCut;
     std::string shortName;  // at most the kernel's 15 bytes: no allocation
     bool exeNameKnown = false;
-    std::size_t knownStart = 0;  // into knownExeNames_
-    std::size_t knownLength = 0;
+    std::string_view knownExeName;  // the requester's, valid while the job may be taken
     bool answered = false;
     std::size_t answerStart = 0;  // into answers_
     std::size_t answerLength = 0;
@@ -105,6 +136,13 @@ class NameCompletions {
 
   void Work(Slot& slot);
   std::size_t HeldThreadsLocked() const;
+  std::optional<std::size_t> RequestLocked(std::uint32_t processId, std::uint64_t startTime,
+                                           ShortNameKind kind, std::string_view shortName,
+                                           std::optional<std::string_view> knownExeName);
+  void StartThreadsLocked();
+  // No thread takes more of the current list, and its answers still to
+  // come are dropped.
+  void CloseListLocked();
 
   const ProcFiles* files_;
   const std::size_t threadCount_;
@@ -118,10 +156,9 @@ class NameCompletions {
   std::uint64_t generation_ = 0;
   std::vector<Job> jobs_;
   std::string answers_;
-  std::string knownExeNames_;  // the requests' known `exe` base names
-  std::size_t next_ = 0;       // the next job to take; jobs_.size() when none may be taken
-  std::size_t finished_ = 0;   // jobs of this Run whose reads have returned
-  std::vector<Slot> slots_;    // one a thread, never moved once threads run
+  std::size_t next_ = 0;      // the next job to take; jobs_.size() when none may be taken
+  std::size_t finished_ = 0;  // jobs of this list whose reads have returned
+  std::vector<Slot> slots_;   // one a thread, never moved once threads run
   std::vector<std::thread> threads_;
 };
 

@@ -229,8 +229,15 @@ void ProcScan::AddIdleRecord() {
 void ProcScan::ReadProcesses() {
   readings_.resize(processIds_.size());
   kept_.BeginScan(processIds_);
+  // The reader threads ask for names as they go, which must allocate
+  // nothing: room for one request a process.
+  completions_.Clear();
+  completions_.Reserve(processIds_.size());
   const std::size_t threads = ReaderThreads();
   if (threads > 1) {
+    // The names of the first runs read are completed while the others are
+    // still being read.
+    completions_.StartThreads();
     const std::size_t partCount = (processIds_.size() + kPartLength - 1) / kPartLength;
     parts_.resize(partCount);
     for (std::size_t i = 0; i < partCount; ++i) {
@@ -250,9 +257,10 @@ void ProcScan::ReadProcesses() {
     std::vector<PartReading>().swap(parts_);
     if (failure.error != EMFILE && failure.error != ENFILE) FailScan(failure);
     // Out of descriptors while other parts held kept files: read again on
-    // this thread, which can give them all back.
+    // this thread, which can give them all back, and ask again.
     kept_.Drop();
     kept_.BeginScan(processIds_);
+    completions_.Clear();
   }
   PartReading whole{.part = kept_.MakePart(0, processIds_.size()), .failure = std::nullopt};
   ReadPart(whole);
@@ -270,6 +278,34 @@ void ProcScan::ReadPart(PartReading& part) {
     if (part.failure) break;
   }
   kept_.EndPart(part.part);
+  // A failed part fails the scan: nothing to complete.
+  if (!part.failure) RequestNames(part.part.begin(), part.part.end());
+}
+
+void ProcScan::RequestNames(std::size_t begin, std::size_t end) {
+  // The cache is only read while the processes are: any thread may look.
+  bool needed = false;
+  for (std::size_t index = begin; index < end; ++index) {
+    ProcessReading& reading = readings_[index];
+    if (!reading.listed || !reading.needsName) continue;
+    reading.knownExeName =
+        exeNames_.Find(reading.values.processId, reading.startTime, reading.ShortName());
+    needed = true;
+  }
+  if (!needed) return;
+  // One lock and one wake-up for the run. Allocates nothing: the requests'
+  // room is reserved, and a short name to complete fits a string's own
+  // storage (15 bytes or none).
+  NameCompletions::Batch batch(completions_);
+  for (std::size_t index = begin; index < end; ++index) {
+    ProcessReading& reading = readings_[index];
+    if (!reading.listed || !reading.needsName) continue;
+    const std::optional<std::size_t> request =
+        batch.Request(reading.values.processId, reading.startTime, reading.kind,
+                      reading.ShortName(), reading.knownExeName);
+    reading.needsName = request.has_value();
+    if (request) reading.request = *request;
+  }
 }
 
 std::optional<ProcScan::ReadFailure> ProcScan::ReadProcess(KeptProcFiles::Part& part,
@@ -331,22 +367,8 @@ std::optional<ProcScan::ReadFailure> ProcScan::ReadProcess(KeptProcFiles::Part& 
 }
 
 void ProcScan::CompleteNames() {
-  completions_.Clear();
-  bool requested = false;
-  for (ProcessReading& reading : readings_) {
-    if (!reading.listed || !reading.needsName) continue;
-    reading.knownExeName =
-        exeNames_.Find(reading.values.processId, reading.startTime, reading.ShortName());
-    const std::optional<std::size_t> request =
-        completions_.Request(reading.values.processId, reading.startTime, reading.kind,
-                             reading.ShortName(), reading.knownExeName);
-    reading.needsName = request.has_value();
-    if (request) {
-      reading.request = *request;
-      requested = true;
-    }
-  }
-  if (requested) completions_.Run(std::chrono::steady_clock::now() + options_.completionDeadline);
+  // Returns at once when the readers asked for nothing.
+  completions_.Run(std::chrono::steady_clock::now() + options_.completionDeadline);
 }
 
 void ProcScan::KeepExeNames() {

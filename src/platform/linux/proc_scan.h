@@ -144,14 +144,18 @@ class ProcScan {
   // table. Throws the scan's failure: the first in PID order.
   void ReadProcesses();
   std::size_t ReaderThreads() const;
-  // Reads the processes of `part` in order, up to the first failure.
+  // Reads the processes of `part` in order, up to the first failure, and
+  // then asks for the names they need.
   void ReadPart(PartReading& part);
+  // Asks for the better names the readings at [begin, end) need, as one
+  // batch. Allocates nothing, so that it can run on any thread.
+  void RequestNames(std::size_t begin, std::size_t end);
   // Reads the process at `index` into `reading` (unlisted when it is gone
   // or not ours to see); what fails the scan, if anything. Allocates
   // nothing, so that it can run on any thread.
   std::optional<ReadFailure> ReadProcess(KeptProcFiles::Part& part, std::size_t index,
                                          ProcessReading& reading);
-  // Asks for the better names the readings need, and waits (bounded).
+  // Waits (bounded) for the better names the readers asked for.
   void CompleteNames();
   // Keeps the `exe` base names of the listed processes for the next scans.
   void KeepExeNames();
