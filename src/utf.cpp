@@ -71,9 +71,11 @@ std::size_t IllFormedLength(std::string_view s) {
   return n;
 }
 
-}  // namespace
-
-void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
+// Appends `utf8` to `out` as UTF-16, each well-formed sequence as its code
+// point; `illFormed(out, rest)` appends what an ill-formed sequence at the
+// start of `rest` stands for and returns how many bytes it took.
+template <class IllFormed>
+void AppendDecoded(std::string_view utf8, std::u16string& out, IllFormed&& illFormed) {
   out.reserve(out.size() + utf8.size());
   while (!utf8.empty()) {
     const auto b0 = static_cast<unsigned char>(utf8[0]);
@@ -85,8 +87,7 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
     char32_t cp = 0;
     const std::size_t len = DecodeOne(utf8, cp);
     if (len == 0) {
-      out.push_back(kReplacementCharacter);
-      utf8.remove_prefix(IllFormedLength(utf8));
+      utf8.remove_prefix(illFormed(out, utf8));
       continue;
     }
     if (cp >= 0x10000) {
@@ -100,32 +101,21 @@ void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
   }
 }
 
+}  // namespace
+
+void AppendUtf8AsUtf16(std::string_view utf8, std::u16string& out) {
+  AppendDecoded(utf8, out, [](std::u16string& text, std::string_view rest) {
+    text.push_back(kReplacementCharacter);
+    return IllFormedLength(rest);
+  });
+}
+
 void AppendNameBytesAsUtf16(std::string_view bytes, std::u16string& out) {
-  out.reserve(out.size() + bytes.size());
-  while (!bytes.empty()) {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      bytes.remove_prefix(1);
-      continue;
-    }
-    char32_t cp = 0;
-    const std::size_t len = DecodeOne(bytes, cp);
-    if (len == 0) {
-      // One byte at a time: the next may start a character of its own.
-      out.push_back(static_cast<char16_t>(0xDC00 + b0));
-      bytes.remove_prefix(1);
-      continue;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
-    bytes.remove_prefix(len);
-  }
+  AppendDecoded(bytes, out, [](std::u16string& text, std::string_view rest) {
+    // One byte at a time: the next may start a character of its own.
+    text.push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(rest[0])));
+    return std::size_t{1};
+  });
 }
 
 std::size_t WellFormedUtf8Length(std::string_view utf8) {
